@@ -1,0 +1,100 @@
+#include "app/options.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/quote.h"
+
+namespace {
+
+struct Switch {
+  std::string_view name;
+  std::string_view description;
+  bool Options::*field;
+};
+
+// In the order they are declared; the usage text sorts them by name.
+constexpr std::array<Switch, 3> kSwitches = {{
+    {"amend", "覆盖上次提交信息", &Options::amend},
+    {"S", "对commit进行签名", &Options::S},
+    {"author", "关于本软件开发者", &Options::author},
+}};
+
+constexpr std::string_view kTrueValues[] = {"1", "t", "T", "TRUE", "true", "True"};
+constexpr std::string_view kFalseValues[] = {"0", "f", "F", "FALSE", "false", "False"};
+
+bool IsOneOf(std::string_view value, std::span<const std::string_view> accepted) {
+  return std::find(accepted.begin(), accepted.end(), value) != accepted.end();
+}
+
+const Switch* FindSwitch(std::string_view name) {
+  for (const Switch& option : kSwitches) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+ScanResult Failed(std::string message) {
+  ScanResult result;
+  result.kind = ScanResult::Kind::kError;
+  result.error = std::move(message);
+  return result;
+}
+
+}  // namespace
+
+ScanResult ScanArguments(std::span<const std::string_view> arguments) {
+  ScanResult result;
+  for (std::string_view argument : arguments) {
+    if (argument.size() < 2 || argument[0] != '-') break;
+    size_t dashes = 1;
+    if (argument[1] == '-') {
+      if (argument.size() == 2) break;  // "--" ends the options
+      dashes = 2;
+    }
+    std::string_view name = argument.substr(dashes);
+    if (name.empty() || name[0] == '-' || name[0] == '=') {
+      return Failed("bad flag syntax: " + std::string(argument));
+    }
+    std::string_view value;
+    bool has_value = false;
+    if (const size_t equals = name.find('=', 1); equals != std::string_view::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+      has_value = true;
+    }
+    const Switch* option = FindSwitch(name);
+    if (option == nullptr) {
+      if (name == "h" || name == "help") {
+        result.kind = ScanResult::Kind::kHelp;
+        return result;
+      }
+      return Failed("flag provided but not defined: -" + std::string(name));
+    }
+    bool on = true;
+    if (has_value) {
+      if (IsOneOf(value, kFalseValues)) {
+        on = false;
+      } else if (!IsOneOf(value, kTrueValues)) {
+        return Failed("invalid boolean value " + Quote(value) + " for -" + std::string(name) +
+                      ": parse error");
+      }
+    }
+    result.options.*(option->field) = on;
+  }
+  return result;
+}
+
+std::string UsageText(std::string_view program) {
+  std::array<Switch, kSwitches.size()> sorted = kSwitches;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Switch& a, const Switch& b) { return a.name < b.name; });
+  std::string usage = "Usage of " + std::string(program) + ":\n";
+  for (const Switch& option : sorted) {
+    std::string entry = "  -" + std::string(option.name);
+    entry += entry.size() <= 4 ? "\t" : "\n    \t";
+    usage += entry;
+    usage.append(option.description).append("\n");
+  }
+  return usage;
+}

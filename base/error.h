@@ -1,0 +1,42 @@
+// Failures as values: an Error carries one line of text naming the operation that failed;
+// it is returned up to main, which prints it once.
+#ifndef CCOMMIT_BASE_ERROR_H_
+#define CCOMMIT_BASE_ERROR_H_
+
+#include <optional>
+#include <string>
+#include <utility>
+
+class [[nodiscard]] Error {
+ public:
+  Error() = default;  // no failure
+  static Error Failure(std::string text) { return Error(std::move(text)); }
+
+  bool failed() const { return failed_; }
+  explicit operator bool() const { return failed_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  explicit Error(std::string text) : failed_(true), text_(std::move(text)) {}
+  bool failed_ = false;
+  std::string text_;
+};
+
+// Either a value or the failure that prevented it.
+template <typename T>
+class [[nodiscard]] Expected {
+ public:
+  Expected(T value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  Expected(Error error) : error_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+
+  bool ok() const { return value_.has_value(); }
+  T& value() { return *value_; }
+  const T& value() const { return *value_; }
+  const Error& error() const { return error_; }
+
+ private:
+  std::optional<T> value_;
+  Error error_;
+};
+
+#endif  // CCOMMIT_BASE_ERROR_H_

@@ -1,0 +1,65 @@
+#include "base/io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+int WriteAll(int fd, std::string_view data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+ssize_t ReadSome(int fd, char* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+namespace {
+
+[[noreturn]] void DieOfBrokenPipe() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+  raise(SIGPIPE);
+  _exit(128 + SIGPIPE);  // not reached: the default action of SIGPIPE ends the process
+}
+
+void WriteStandard(int fd, std::string_view text) {
+  if (WriteAll(fd, text) == EPIPE) DieOfBrokenPipe();
+}
+
+}  // namespace
+
+void WriteOut(std::string_view text) { WriteStandard(STDOUT_FILENO, text); }
+void WriteErr(std::string_view text) { WriteStandard(STDERR_FILENO, text); }
+
+void OpenMissingStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null_fd;
+    do {
+      null_fd = open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+    } while (null_fd < 0 && errno == EINTR);
+    // open takes the lowest free number, which is fd itself; anything else means the
+    // process is out of descriptors, and later opens will report that themselves.
+    if (null_fd >= 0 && null_fd != fd) close(null_fd);
+  }
+}

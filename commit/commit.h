@@ -1,0 +1,20 @@
+// Recording the commit: the message goes to a private temporary file, git commit -F reads
+// it, git's output is printed, and the file is removed.
+#ifndef CCOMMIT_COMMIT_COMMIT_H_
+#define CCOMMIT_COMMIT_COMMIT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+// git's arguments: commit [--amend] [-S] -F path, in that order.
+std::vector<std::string> GitArguments(bool amend, bool sign, const std::string& message_path);
+
+// Writes message to a new temporary file and runs git commit on it. When git ran and exited,
+// its output, trimmed of white space at both ends, is printed with one line feed and its exit
+// status is given back; otherwise the failure is. The file is gone when this returns.
+Expected<int> GitCommit(std::string_view message, bool amend, bool sign);
+
+#endif  // CCOMMIT_COMMIT_COMMIT_H_

@@ -1,0 +1,39 @@
+#include "message/reader.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "base/io.h"
+
+ConsoleReader::ConsoleReader(int fd) : fd_(fd), interactive_(isatty(fd) == 1) {}
+
+ConsoleReader::Line ConsoleReader::ReadLine() {
+  Line line{{}, LineEnd::kLineFeed};
+  for (;;) {
+    if (start_ < end_) {
+      const char* begin = buffer_ + start_;
+      const size_t available = end_ - start_;
+      const void* feed = std::memchr(begin, '\n', available);
+      if (feed != nullptr) {
+        const size_t length = static_cast<size_t>(static_cast<const char*>(feed) - begin);
+        line.text.append(begin, length);
+        start_ += length + 1;
+        return line;
+      }
+      line.text.append(begin, available);
+      start_ = end_ = 0;
+    }
+    const ssize_t n = ReadSome(fd_, buffer_, kBufferSize);
+    if (n <= 0) {
+      if (n < 0) {
+        line.end = LineEnd::kReadError;
+      } else {
+        line.end = line.text.empty() ? LineEnd::kNoInput : LineEnd::kEndOfInput;
+      }
+      return line;
+    }
+    start_ = 0;
+    end_ = static_cast<size_t>(n);
+  }
+}

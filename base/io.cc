@@ -2,32 +2,21 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
-int WriteAll(int fd, std::string_view data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-ssize_t ReadSome(int fd, char* buffer, size_t size) {
-  for (;;) {
-    ssize_t n = read(fd, buffer, size);
-    if (n >= 0 || errno != EINTR) return n;
-  }
-}
-
 namespace {
+
+// A descriptor inherited in non-blocking mode answers EAGAIN instead of waiting; wait for it
+// here so that no prompt or answer is lost.
+void WaitUntilReady(int fd, short events) {
+  struct pollfd entry = {fd, events, 0};
+  while (poll(&entry, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+bool WouldBlock(int error_number) { return error_number == EAGAIN || error_number == EWOULDBLOCK; }
 
 [[noreturn]] void DieOfBrokenPipe() {
   struct sigaction action = {};
@@ -41,6 +30,41 @@ namespace {
   raise(SIGPIPE);
   _exit(128 + SIGPIPE);  // not reached: the default action of SIGPIPE ends the process
 }
+
+}  // namespace
+
+int WriteAll(int fd, std::string_view data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (WouldBlock(errno)) {
+        WaitUntilReady(fd, POLLOUT);
+        continue;
+      }
+      return errno;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+ssize_t ReadSome(int fd, char* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = read(fd, buffer, size);
+    if (n >= 0) return n;
+    if (WouldBlock(errno)) {
+      WaitUntilReady(fd, POLLIN);
+    } else if (errno != EINTR) {
+      return n;
+    }
+  }
+}
+
+namespace {
 
 void WriteStandard(int fd, std::string_view text) {
   if (WriteAll(fd, text) == EPIPE) DieOfBrokenPipe();

@@ -19,7 +19,7 @@ extern char** environ;
 
 namespace {
 
-constexpr size_t kMinimumRead = 64 * 1024;
+constexpr size_t kMinimumRead = size_t{64} * 1024;
 
 Error SystemFailure(const std::string& operation, int error_number) {
   return Error::Failure(operation + ": " + ErrnoText(error_number));

@@ -1,0 +1,99 @@
+// A stand-in for git, built as the program fake_git (tests/fake_git.cc), and the helpers that
+// tests use to script it and to read back what it saw.
+//
+// Install it as a file named "git" in a directory on PATH (Sandbox in harness.h does this).
+// Everything it does is controlled by environment variables:
+//
+//   FAKE_GIT_RECORD=<dir>   Before anything else it writes into <dir>:
+//     argv          every argument, argv[0] included, each followed by a NUL byte
+//     environ       every environment entry, verbatim and in order, each followed by a NUL
+//     fds           "<n> <target>\n" for each of its open descriptors (readlink of
+//                   /proc/self/fd/<n>), sorted by number
+//     parent_fds    the same for its parent process (ccommit)
+//     signals       the SigBlk: and SigIgn: lines of /proc/self/status
+//     cwd           its working directory
+//     message       a byte-exact copy of the file named after -F (only if -F was given)
+//     message_mode  the permission bits of that file in octal, e.g. "600\n"
+//     message_error the reason when the file could not be read (then no message)
+//   The file argv is written last, so its presence means the record is complete.
+//
+//   FAKE_GIT_ACTIONS=<action>,<action>,...   Done in order after recording; then exit 0.
+//     out:<text>         write <text> to standard output
+//     err:<text>         write <text> to standard error
+//     outbytes:<n>       write n bytes of a fixed printable pattern to standard output
+//     sleep:<ms>         sleep
+//     exit:<n>           exit with status n
+//     kill:<sig>         die by signal <sig> (a name such as SEGV, or a number) with core
+//                        dumps disabled (RLIMIT_CORE 0, not dumpable), so that the system
+//                        never reports a core dump
+//     killcore:<sig>     the same with core dumps allowed as far as the hard limit permits
+//     background:<ms>:<text>  leave a child that keeps standard output and error open,
+//                        sleeps <ms>, writes <text> to standard output and exits
+//     ready:<fifo>       write its process id and a line feed to the FIFO at path <fifo>
+//     hold               wait until it receives SIGUSR1 (blocked from the start, so a
+//                        SIGUSR1 sent after "ready" is never lost)
+//     close:<fd>         close a descriptor
+//   <text> and <fifo> are percent-encoded (%XX for any byte); Encode() below does it.
+#ifndef CCOMMIT_TESTS_FAKE_GIT_H_
+#define CCOMMIT_TESTS_FAKE_GIT_H_
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fake_git {
+
+inline constexpr char kRecordVariable[] = "FAKE_GIT_RECORD";
+inline constexpr char kActionsVariable[] = "FAKE_GIT_ACTIONS";
+
+// Percent-encodes every byte that is not an ASCII letter or digit.
+std::string Encode(std::string_view text);
+// Reverses Encode (a '%' not followed by two hexadecimal digits stays as it is).
+std::string Decode(std::string_view text);
+
+// Action builders; join them with Actions().
+std::string Out(std::string_view text);
+std::string Err(std::string_view text);
+std::string OutBytes(size_t count);
+std::string Exit(int status);
+std::string Kill(std::string_view signal);
+std::string KillCore(std::string_view signal);
+std::string Background(int milliseconds, std::string_view text);
+std::string Sleep(int milliseconds);
+std::string Ready(std::string_view fifo);
+std::string Hold();
+std::string Actions(const std::vector<std::string>& actions);
+
+// The pattern that outbytes writes: byte i is kPattern[i % kPattern.size()].
+inline constexpr std::string_view kPattern = "abcdefghijklmnopqrstuvwxyz0123456789\n";
+std::string PatternBytes(size_t count);
+
+// What one run of the fake recorded.
+struct Record {
+  bool ran = false;  // the record is complete
+  std::vector<std::string> argv;
+  std::vector<std::string> environ;
+  std::map<int, std::string> fds;
+  std::map<int, std::string> parent_fds;
+  uint64_t blocked = 0;  // SigBlk
+  uint64_t ignored = 0;  // SigIgn
+  std::string cwd;
+  std::optional<std::string> message;
+  int message_mode = -1;
+  std::string message_error;
+
+  // Whether signal number sig is set in a /proc/self/status mask.
+  static bool Has(uint64_t mask, int sig) { return (mask >> (sig - 1)) & 1; }
+};
+
+// Reads the record written into dir. A missing record gives ran == false.
+Record ReadRecord(const std::string& dir);
+
+}  // namespace fake_git
+
+#endif  // CCOMMIT_TESTS_FAKE_GIT_H_

@@ -1,0 +1,184 @@
+// Running the ccommit binary from tests, and a private directory per test with the fake git.
+//
+//   Command   what to run: program and arguments, an explicit environment (nothing is
+//             inherited), standard input bytes (from a file or a pipe) or a missing or
+//             unreadable standard input, where standard output and error go, working
+//             directory, umask, ignored and blocked signals, or a pseudo-terminal.
+//   RunCommand() runs a Command to its end and gives back both outputs and the exit status or
+//             the signal. Process does the same step by step (send a signal, close the
+//             reader of standard output, wait for the fake git to be running, type on the
+//             terminal).
+//   Sandbox   a temporary directory (removed afterwards) with bin/git installed as the fake
+//             git, a record directory for it, and helpers to build Commands that use it;
+//             its root is the TMPDIR and the working directory of the runs it builds.
+//   E2ETest   a fixture holding a Sandbox that fails the test if a git_commit_* file is left
+//             in it.
+//
+// CCOMMIT_TEST_WRAPPER, when set, is a command prefix split at white space and put in front
+// of the ccommit binary (for example "valgrind --error-exitcode=99 -q"); its first word is
+// looked up on the test's own PATH. CCOMMIT_TEST_TIMEOUT sets the number of seconds after
+// which a run that has not ended is killed and reported as timed out (default 60, or 600
+// with a wrapper); it only guards against hangs.
+#ifndef CCOMMIT_TESTS_HARNESS_H_
+#define CCOMMIT_TESTS_HARNESS_H_
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_git.h"
+
+namespace e2e {
+
+// The binaries under test, as built.
+const std::string& CcommitPath();
+const std::string& FakeGitPath();
+
+// The words of CCOMMIT_TEST_WRAPPER (empty when unset).
+const std::vector<std::string>& Wrapper();
+
+enum class Input {
+  kFile,        // a regular file holding Command::input
+  kPipe,        // a pipe fed with Command::input, then closed
+  kNull,        // /dev/null
+  kClosed,      // descriptor 0 not open
+  kUnreadable,  // open for writing only, so every read fails
+};
+
+enum class Output {
+  kCapture,     // a pipe read by the harness into Result::out or Result::err
+  kNull,        // /dev/null
+  kClosed,      // the descriptor is not open
+  kBrokenPipe,  // a pipe whose reading end is closed before the program starts
+};
+
+struct Command {
+  std::string program;  // the file executed, also passed as argv[0]
+  std::vector<std::string> args;
+  std::vector<std::string> env;  // exactly these entries, duplicates and empty ones included
+  std::string input;
+  Input stdin_kind = Input::kFile;
+  Output stdout_kind = Output::kCapture;
+  Output stderr_kind = Output::kCapture;
+  // Descriptors 0, 1 and 2 on a new pseudo-terminal (echo off, no output processing) that is
+  // the controlling terminal of a new session; input and the kinds above are then unused.
+  bool terminal = false;
+  std::string cwd;  // empty: the test's own
+  mode_t umask = 022;
+  std::vector<int> ignored_signals;  // every other signal starts at its default action
+  std::vector<int> blocked_signals;  // the starting signal mask
+  bool wrapped = true;               // CCOMMIT_TEST_WRAPPER goes in front
+};
+
+struct Result {
+  std::string out;
+  std::string err;
+  bool exited = false;
+  int status = -1;  // exit status when exited
+  int signal = 0;   // the signal that ended it otherwise
+  bool timed_out = false;
+
+  // "exit 0", "signal 15", "timed out": for assertion messages.
+  std::string Describe() const;
+};
+
+class Process {
+ public:
+  explicit Process(const Command& command);
+  ~Process();  // a process still running is killed and reaped
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void Signal(int sig);
+  // Closes the harness's reading end of standard output; what was not read yet is dropped.
+  void CloseStdout();
+  // Waits until the fake git writes its process id to the FIFO fifo (the action "ready"),
+  // reading the program's output meanwhile. Gives -1 if the program ended first.
+  pid_t WaitForReady(const std::string& fifo);
+  // With a terminal: waits until the output holds text at least `count` times.
+  bool WaitForOutput(std::string_view text, int count = 1);
+  // With a terminal: types bytes on it.
+  void Type(std::string_view bytes);
+  // The output read so far.
+  const std::string& out() const { return result_.out; }
+  // Feeds the rest of the input, reads both outputs to their end and waits for the exit.
+  Result Wait();
+
+ private:
+  enum class Until { kExit, kReady, kText };
+  bool Pump(Until until, std::string_view text = {}, int count = 0);
+  void Reap(bool block);
+  static void CloseFd(int& fd);
+
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int stdin_fd_ = -1;   // writing end of the input pipe
+  int stdout_fd_ = -1;  // reading end of standard output (or the terminal's master side)
+  int stderr_fd_ = -1;
+  int ready_fd_ = -1;
+  bool terminal_ = false;
+  std::string pending_input_;
+  size_t input_offset_ = 0;
+  std::string ready_text_;
+  long deadline_ = 0;  // monotonic seconds
+  Result result_;
+};
+
+Result RunCommand(const Command& command);
+
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  // The directory itself: TMPDIR and the working directory of the Commands built here.
+  const std::string& root() const { return root_; }
+  std::string Path(std::string_view relative) const { return root_ + "/" + std::string(relative); }
+  // root/bin, which holds git (a symbolic link to the fake git).
+  std::string bin() const { return Path("bin"); }
+  std::string record_dir() const { return Path("record"); }
+
+  // PATH=bin, TMPDIR=root, FAKE_GIT_RECORD=record dir and, if given, FAKE_GIT_ACTIONS.
+  std::vector<std::string> Env(const std::string& actions = "") const;
+  // ccommit with these arguments and standard input, Env(), run in root.
+  Command Ccommit(std::vector<std::string> args, std::string input,
+                  const std::string& actions = "") const;
+
+  // What the fake git recorded on its last run; ClearRecord() forgets it.
+  fake_git::Record Record() const { return fake_git::ReadRecord(record_dir()); }
+  void ClearRecord() const;
+  // The names of git_commit_* entries in dir (root by default).
+  std::vector<std::string> MessageFiles(const std::string& dir = "") const;
+
+  // Helpers that create things below root; relative paths are taken from root.
+  void MakeDir(std::string_view relative) const;
+  void WriteFile(std::string_view relative, std::string_view content, mode_t mode = 0644) const;
+  void Symlink(const std::string& target, std::string_view relative) const;
+  std::string MakeFifo(std::string_view relative) const;
+  // Installs the fake git as dir/git (dir relative to root or absolute).
+  void InstallFakeGit(const std::string& dir) const;
+
+ private:
+  std::string root_;
+};
+
+// A test with its own Sandbox; after the test, no git_commit_* file may be left in it.
+class E2ETest : public testing::Test {
+ protected:
+  void TearDown() override;
+  Sandbox sandbox_;
+};
+
+// Splits text at line feeds, keeping each line's line feed.
+std::vector<std::string> Lines(std::string_view text);
+
+}  // namespace e2e
+
+#endif  // CCOMMIT_TESTS_HARNESS_H_

@@ -341,6 +341,7 @@ void Process::Reap(bool block) {
     result_.status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     result_.signal = WTERMSIG(status);
+    result_.core_dumped = WCOREDUMP(status);
   }
 }
 

@@ -80,6 +80,7 @@ struct Result {
   bool exited = false;
   int status = -1;  // exit status when exited
   int signal = 0;   // the signal that ended it otherwise
+  bool core_dumped = false;
   bool timed_out = false;
 
   // "exit 0", "signal 15", "timed out": for assertion messages.

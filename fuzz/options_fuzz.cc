@@ -1,0 +1,123 @@
+// Option scanning and its messages. The input is an argument vector with NUL bytes between
+// the arguments; its first element is the program name. The scan is compared with a second
+// scanner written from the rules (count the leading hyphens, then split at '='), the %q part
+// of a bad-value message is read back, and the usage text is checked byte for byte.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/options.h"
+#include "app/quote.h"
+#include "fuzz/quote_check.h"
+#include "fuzz/reference.h"
+
+namespace {
+
+constexpr std::string_view kEntries =
+    "  -S\t对commit进行签名\n"
+    "  -amend\n    \t覆盖上次提交信息\n"
+    "  -author\n    \t关于本软件开发者\n";
+
+struct Expected {
+  ScanResult::Kind kind = ScanResult::Kind::kRun;
+  Options options;
+  std::string error;
+  std::optional<std::string> bad_value;  // the value of an "invalid boolean value" error
+};
+
+Expected ReferenceScan(const std::vector<std::string_view>& arguments) {
+  Expected out;
+  auto fail = [&](std::string message) {
+    out.kind = ScanResult::Kind::kError;
+    out.error = std::move(message);
+    return out;
+  };
+  for (const std::string_view argument : arguments) {
+    if (argument.size() < 2 || argument[0] != '-') return out;  // not an option: stop
+    const size_t hyphens = std::min(argument.find_first_not_of('-'), argument.size());
+    if (hyphens == 2 && argument.size() == 2) return out;  // "--": stop, dropped
+    // Three or more hyphens, or '=' right after them, or nothing after them.
+    if (hyphens > 2 || hyphens == argument.size() || argument[hyphens] == '=') {
+      return fail("bad flag syntax: " + std::string(argument));
+    }
+    const std::string_view rest = argument.substr(hyphens);
+    const size_t equals = rest.find('=');
+    const std::string_view name = rest.substr(0, equals);
+    const bool has_value = equals != std::string_view::npos;
+    const std::string_view value = has_value ? rest.substr(equals + 1) : std::string_view();
+    bool* field = name == "amend"    ? &out.options.amend
+                  : name == "S"      ? &out.options.S
+                  : name == "author" ? &out.options.author
+                                     : nullptr;
+    if (field == nullptr) {
+      if (name == "h" || name == "help") {
+        out.kind = ScanResult::Kind::kHelp;
+        return out;
+      }
+      return fail("flag provided but not defined: -" + std::string(name));
+    }
+    if (!has_value) {
+      *field = true;
+      continue;
+    }
+    static const std::vector<std::string_view> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
+    static const std::vector<std::string_view> kFalse = {"0", "f", "F", "FALSE", "false", "False"};
+    if (std::find(kTrue.begin(), kTrue.end(), value) != kTrue.end()) {
+      *field = true;
+    } else if (std::find(kFalse.begin(), kFalse.end(), value) != kFalse.end()) {
+      *field = false;
+    } else {
+      out.bad_value = std::string(value);
+      return fail("invalid boolean value " + Quote(value) + " for -" + std::string(name) + ": parse error");
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> pieces;
+  for (size_t start = 0;;) {
+    const size_t nul = input.find('\0', start);
+    pieces.push_back(input.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start));
+    if (nul == std::string_view::npos) break;
+    start = nul + 1;
+  }
+  const std::string_view program = pieces.front();
+  const std::vector<std::string_view> arguments(pieces.begin() + 1, pieces.end());
+
+  const ScanResult got = ScanArguments(arguments);
+  const Expected expected = ReferenceScan(arguments);
+  FUZZ_CHECK(got.kind == expected.kind, "the scan ends the same way as the rules say");
+  if (got.kind == ScanResult::Kind::kRun) {
+    FUZZ_CHECK(got.options.amend == expected.options.amend && got.options.S == expected.options.S &&
+                   got.options.author == expected.options.author,
+               "each switch ends with the value its last occurrence gave");
+  }
+  if (got.kind == ScanResult::Kind::kError) {
+    FUZZ_CHECK(got.error == expected.error, "the error message is the one the rules give");
+    FUZZ_CHECK(got.error.find('\n') == std::string::npos || !expected.bad_value,
+               "a bad-value message is one line");
+    if (expected.bad_value) {
+      // "invalid boolean value " + %q + " for -name: parse error"
+      const std::string_view message = got.error;
+      const size_t open = message.find('"');
+      const size_t close = message.rfind("\" for -");
+      FUZZ_CHECK(open != std::string_view::npos && close != std::string_view::npos && close > open,
+                 "the value stands in double quotes");
+      quote_check::CheckQuoted(*expected.bad_value, message.substr(open, close + 1 - open));
+    }
+  }
+
+  const std::string usage = UsageText(program);
+  FUZZ_CHECK(usage == "Usage of " + std::string(program) + ":\n" + std::string(kEntries),
+             "the usage text names the program and lists the three switches");
+  FUZZ_CHECK(kEntries.size() == 106, "the entries are 106 bytes");
+  return 0;
+}

@@ -1,0 +1,83 @@
+// Reading answers: ConsoleReader gives back exactly the lines of its input, whatever the
+// sizes of the reads (across its 4096-byte buffer), whether a line ends with a line feed or
+// with the end of input, and reads again after an end of input; each line then trims as the
+// white-space rule says.
+//
+// Input: byte 0 chooses the source (bit 0: packets instead of a file; bit 1: empty packets
+// in between), bytes 1 to 4 seed the packet sizes, the rest is what the reader reads.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/reference.h"
+#include "fuzz/stream.h"
+#include "fuzz/trim_check.h"
+#include "message/reader.h"
+
+namespace {
+
+using End = ConsoleReader::LineEnd;
+
+struct Line {
+  std::string text;
+  End end;
+};
+
+// The lines a reader must give for the packets, before the final end of input.
+std::vector<Line> ExpectedLines(std::string_view payload, const std::vector<stream::Packet>& packets) {
+  std::vector<Line> lines;
+  std::string current;
+  for (const stream::Packet& p : packets) {
+    if (p.length == 0) {
+      lines.push_back({current, current.empty() ? End::kNoInput : End::kEndOfInput});
+      current.clear();
+      continue;
+    }
+    for (const char c : payload.substr(p.offset, p.length)) {
+      if (c == '\n') {
+        lines.push_back({current, End::kLineFeed});
+        current.clear();
+      } else {
+        current += c;
+      }
+    }
+  }
+  if (!current.empty()) lines.push_back({current, End::kEndOfInput});
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 5) return 0;
+  const uint8_t mode = data[0];
+  uint32_t seed;
+  std::memcpy(&seed, data + 1, sizeof seed);
+  const std::string_view payload(reinterpret_cast<const char*>(data + 5), size - 5);
+
+  const bool packets = (mode & 1) != 0;
+  const std::vector<stream::Packet> plan =
+      packets ? stream::PlanPackets(payload, seed, (mode & 2) != 0)
+              : payload.empty() ? std::vector<stream::Packet>{}
+                              : std::vector<stream::Packet>{{0, payload.size()}};
+  const std::vector<Line> expected = ExpectedLines(payload, plan);
+  stream::Source source = packets ? stream::Source::Packets(payload, plan) : stream::Source::File(payload);
+
+  ConsoleReader reader(source.fd());
+  FUZZ_CHECK(!reader.interactive(), "a file or socket is not a terminal");
+  for (const Line& want : expected) {
+    const ConsoleReader::Line got = reader.ReadLine();
+    FUZZ_CHECK(got.text == want.text, "each line is given back byte for byte");
+    FUZZ_CHECK(got.end == want.end, "each line reports how it ended");
+    trim_check::CheckTrim(got.text);
+  }
+  // The end of input is not remembered: every further read asks again and finds nothing.
+  for (int i = 0; i < 2; ++i) {
+    const ConsoleReader::Line got = reader.ReadLine();
+    FUZZ_CHECK(got.text.empty() && got.end == End::kNoInput, "after the last line only the end of input follows");
+  }
+  return 0;
+}

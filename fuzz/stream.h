@@ -1,0 +1,112 @@
+// Feeding a ConsoleReader from fuzz input: a temporary file, or a socket of packets that a
+// writer thread sends, so that reads return short counts at chosen places and an empty
+// packet makes one read return end of input, as a terminal user's end-of-input key does.
+#ifndef CCOMMIT_FUZZ_STREAM_H_
+#define CCOMMIT_FUZZ_STREAM_H_
+
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "base/io.h"
+#include "fuzz/reference.h"
+
+namespace stream {
+
+// A part of the input that one read returns; an empty packet ends one read with no bytes.
+struct Packet {
+  size_t offset;
+  size_t length;
+};
+
+// Packet sizes from a small generator seeded by the fuzz input, weighted towards the
+// reader's buffer size and its neighbours.
+inline std::vector<Packet> PlanPackets(std::string_view payload, uint32_t seed, bool with_ends) {
+  std::vector<Packet> packets;
+  uint32_t state = seed | 1;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  for (size_t offset = 0; offset < payload.size();) {
+    const uint32_t r = next();
+    size_t length;
+    switch (r % 8) {
+      case 0: length = 4096; break;
+      case 1: length = 4095; break;
+      case 2: length = 1; break;
+      case 3: length = 2 + (r >> 8) % 15; break;
+      case 4: length = 1 + (r >> 8) % 4096; break;
+      case 5:
+        if (with_ends) {
+          packets.push_back({offset, 0});
+          continue;
+        }
+        length = 4094;
+        break;
+      case 6: length = 4094; break;
+      default: length = 100 + (r >> 8) % 900; break;
+    }
+    length = std::min(length, payload.size() - offset);
+    packets.push_back({offset, length});
+    offset += length;
+  }
+  return packets;
+}
+
+// A descriptor to read payload from, and whatever keeps it fed.
+class Source {
+ public:
+  // A memory-backed file holding the payload, read from its start.
+  static Source File(std::string_view payload) {
+    Source source;
+    source.fd_ = memfd_create("fuzz-input", MFD_CLOEXEC);
+    FUZZ_CHECK(source.fd_ >= 0, "memfd_create works");
+    FUZZ_CHECK(WriteAll(source.fd_, payload) == 0, "the payload is written");
+    FUZZ_CHECK(lseek(source.fd_, 0, SEEK_SET) == 0, "the file is rewound");
+    return source;
+  }
+
+  // A packet socket fed by a thread; the writing end closes after the last packet.
+  static Source Packets(std::string_view payload, std::vector<Packet> packets) {
+    Source source;
+    int ends[2];
+    FUZZ_CHECK(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) == 0, "socketpair works");
+    source.fd_ = ends[0];
+    source.writer_ = std::thread([payload, packets = std::move(packets), fd = ends[1]] {
+      for (const Packet& p : packets) {
+        ssize_t n;
+        do {
+          n = send(fd, payload.data() + p.offset, p.length, MSG_NOSIGNAL);
+        } while (n < 0 && errno == EINTR);
+        if (n != static_cast<ssize_t>(p.length)) break;  // the reader has gone
+      }
+      close(fd);
+    });
+    return source;
+  }
+
+  Source(Source&& other) noexcept : fd_(other.fd_), writer_(std::move(other.writer_)) { other.fd_ = -1; }
+  Source& operator=(Source&&) = delete;
+  ~Source() {
+    if (fd_ >= 0) close(fd_);  // unblocks the writer if the reader stopped early
+    if (writer_.joinable()) writer_.join();
+  }
+  int fd() const { return fd_; }
+
+ private:
+  Source() = default;
+  int fd_ = -1;
+  std::thread writer_;
+};
+
+}  // namespace stream
+
+#endif  // CCOMMIT_FUZZ_STREAM_H_

@@ -1,0 +1,169 @@
+// ccommit with the real git, in a throw-away repository per test: the commit gets exactly the
+// composed message, "nothing to commit" comes back with git's own text and status, -amend
+// rewrites the last message, and outside a repository git's failure is passed on.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e_texts.h"
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+std::string FindGit() {
+  const char* path = std::getenv("PATH");
+  std::string_view entries = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (!entries.empty()) {
+    const size_t colon = entries.find(':');
+    const std::string dir(entries.substr(0, colon));
+    if (!dir.empty() && dir.front() == '/' && access((dir + "/git").c_str(), X_OK) == 0) {
+      return dir + "/git";
+    }
+    if (colon == std::string_view::npos) break;
+    entries.remove_prefix(colon + 1);
+  }
+  return "";
+}
+
+std::string WithoutTrailingLineFeeds(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+std::string TrimAscii(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n\v\f");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r\n\v\f") - first + 1);
+}
+
+class RealGitTest : public E2ETest {
+ protected:
+  void SetUp() override {
+    git_ = FindGit();
+    if (git_.empty()) GTEST_SKIP() << "git is not installed, so the tests with the real git are skipped";
+    repo_ = sandbox_.Path("repo");
+    Git({"init", "-q", repo_}, sandbox_.root());
+    Git({"config", "user.name", "Test User"});
+    Git({"config", "user.email", "test.user@example.org"});
+    Git({"config", "commit.gpgsign", "false"});
+  }
+
+  // HOME in the sandbox, no system configuration, no repository found above the sandbox,
+  // and the real git's directory on PATH.
+  std::vector<std::string> Env() const {
+    return {"HOME=" + sandbox_.root(), "GIT_CONFIG_NOSYSTEM=1",
+            "GIT_CEILING_DIRECTORIES=" + sandbox_.root().substr(0, sandbox_.root().rfind('/')),
+            "PATH=" + git_.substr(0, git_.rfind('/')), "TMPDIR=" + sandbox_.root()};
+  }
+
+  Result Git(const std::vector<std::string>& args, const std::string& cwd = "") {
+    Command command;
+    command.program = git_;
+    command.args = args;
+    command.env = Env();
+    command.cwd = cwd.empty() ? repo_ : cwd;
+    command.stdin_kind = Input::kNull;
+    command.wrapped = false;
+    const Result result = RunCommand(command);
+    EXPECT_EQ(result.Describe(), "exit 0") << "git " << testing::PrintToString(args) << ": "
+                                           << result.err;
+    return result;
+  }
+
+  Result Ccommit(const std::vector<std::string>& args, const std::string& answers,
+                 const std::string& cwd = "") {
+    Command command = sandbox_.Ccommit(args, answers);
+    command.env = Env();
+    command.cwd = cwd.empty() ? repo_ : cwd;
+    return RunCommand(command);
+  }
+
+  void ChangeFile(const std::string& content) {
+    sandbox_.WriteFile("repo/notes.txt", content);
+    Git({"add", "notes.txt"});
+  }
+
+  std::string LastMessage() { return Git({"log", "-1", "--format=%B"}).out; }
+
+  std::string git_;
+  std::string repo_;
+};
+
+TEST_F(RealGitTest, CommitGetsTheComposedMessage) {
+  struct CommitCase {
+    std::string answers;
+    std::string message;
+  };
+  const std::vector<CommitCase> cases = {
+      {"1\nparser\nadd option\n\n\n\n", "feat(parser): add option"},
+      {"2\nlogin\nreject empty passwords\nThe form sent empty passwords.\n"
+       "sessions are dropped\n#12, #13\n",
+       "fix(login): reject empty passwords\n\nThe form sent empty passwords.\n\n"
+       "BREAKING CHANGE: sessions are dropped\n\nCloses fix #12, #13"},
+      {"docs\n说明\n更新 README\n\n\n#7\n", "docs(说明): 更新 README\n\nCloses fix #7"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].message);
+    ChangeFile("change " + std::to_string(i) + "\n");
+    const Result result = Ccommit({}, cases[i].answers);
+    EXPECT_EQ(result.Describe(), "exit 0");
+    EXPECT_EQ(result.err, "");
+    const std::string header = cases[i].message.substr(0, cases[i].message.find('\n'));
+    // git's summary line names the new commit by its header, e.g. "[main 1a2b3c4] header".
+    EXPECT_NE(result.out.find("] " + header + "\n"), std::string::npos) << result.out;
+    EXPECT_TRUE(result.out.starts_with(SessionAsked())) << result.out;
+    // git stores the message with one final line feed; log adds one more.
+    EXPECT_EQ(WithoutTrailingLineFeeds(LastMessage()), cases[i].message);
+  }
+  EXPECT_EQ(Git({"rev-list", "--count", "HEAD"}).out, std::to_string(cases.size()) + "\n");
+}
+
+TEST_F(RealGitTest, NothingToCommitGivesGitsMessageAndStatus) {
+  ChangeFile("content\n");
+  ASSERT_EQ(Ccommit({}, std::string(kMinimalAnswers)).Describe(), "exit 0");
+
+  // What git itself says in this state, for comparison.
+  sandbox_.WriteFile("message.txt", "feat(scope): subject\n");
+  Command direct;
+  direct.program = git_;
+  direct.args = {"commit", "-F", sandbox_.Path("message.txt")};
+  direct.env = Env();
+  direct.cwd = repo_;
+  direct.stdin_kind = Input::kNull;
+  direct.wrapped = false;
+  const Result plain = RunCommand(direct);
+  ASSERT_EQ(plain.Describe(), "exit 1");
+  ASSERT_NE((plain.out + plain.err).find("nothing to commit"), std::string::npos) << plain.out;
+
+  const Result result = Ccommit({}, std::string(kMinimalAnswers));
+  EXPECT_EQ(result.Describe(), "exit 1");
+  EXPECT_EQ(result.out, SessionAsked() + TrimAscii(plain.out + plain.err) + "\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(RealGitTest, AmendRewritesTheLastMessage) {
+  ChangeFile("first\n");
+  ASSERT_EQ(Ccommit({}, "1\nparser\nfirst message\n\n\n\n").Describe(), "exit 0");
+  ASSERT_EQ(WithoutTrailingLineFeeds(LastMessage()), "feat(parser): first message");
+
+  const Result result = Ccommit({"-amend"}, "2\nparser\nsecond message\nwith a body\n\n\n");
+  EXPECT_EQ(result.Describe(), "exit 0");
+  EXPECT_EQ(WithoutTrailingLineFeeds(LastMessage()), "fix(parser): second message\n\nwith a body");
+  EXPECT_EQ(Git({"rev-list", "--count", "HEAD"}).out, "1\n");
+}
+
+TEST_F(RealGitTest, OutsideARepositoryGitsFailureIsPassedOn) {
+  sandbox_.MakeDir("plain");
+  const Result result = Ccommit({}, std::string(kMinimalAnswers), sandbox_.Path("plain"));
+  EXPECT_EQ(result.Describe(), "exit 128");
+  EXPECT_TRUE(result.out.starts_with(SessionAsked() + "fatal: not a git repository"))
+      << result.out;
+  EXPECT_TRUE(result.out.ends_with(".git\n")) << result.out;
+}
+
+}  // namespace
+}  // namespace e2e

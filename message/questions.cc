@@ -129,7 +129,9 @@ std::string GenerateCommit(const CommitAnswers& answers) {
   constexpr std::string_view kBreaking = "BREAKING CHANGE: ";
   constexpr std::string_view kCloses = "Closes fix ";
   const std::string_view name = answers.Type->Name;
-  size_t size = name.size() + answers.Scope.size() + answers.Subject.size() + 5;
+  // "(", "): " and the two line feeds after the header: 6 bytes. Reserving the exact size
+  // keeps a long answer from being copied into a doubled buffer by the last append.
+  size_t size = name.size() + answers.Scope.size() + answers.Subject.size() + 6;
   if (answers.Body) size += answers.Body->size() + 2;
   if (answers.BreakingChange) size += kBreaking.size() + answers.BreakingChange->size() + 2;
   if (answers.Closes) size += kCloses.size() + answers.Closes->size();

@@ -1,0 +1,62 @@
+# bash completion for ccommit                                  -*- shell-script -*-
+#
+# Offers the switches of ccommit. bash-completion loads this file for the commands ccommit and
+# git-ccommit, and git's own completion loads it (as git-ccommit) for "git ccommit".
+#
+# The Chinese descriptions are shown when bash lists the alternatives (the second Tab, or the
+# first one with show-all-if-ambiguous); a completion that is inserted is the bare switch.
+
+# _ccommit_offer FIRST: completes COMP_WORDS[COMP_CWORD] for a command line whose arguments start
+# at COMP_WORDS[FIRST]. Sets COMPREPLY.
+_ccommit_offer() {
+  local first=$1 cur=${COMP_WORDS[COMP_CWORD]} i word
+  COMPREPLY=()
+  # ccommit reads no argument after the first one that is not a switch, or after "--".
+  for ((i = first; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    if [[ $word == = ]]; then
+      ((i++))  # bash splits -S=false into -S, = and false
+      continue
+    fi
+    [[ $word == -?* && $word != -- ]] || return 0
+  done
+
+  local -a names=(amend S author h)
+  local -a descriptions=(覆盖上次提交信息 对commit进行签名 关于本软件开发者 显示用法说明)
+  local dashes=-
+  [[ $cur == --* ]] && dashes=--
+  local -a matches=() listed=()
+  for i in "${!names[@]}"; do
+    word=$dashes${names[i]}
+    [[ $word == "$cur"* ]] || continue
+    matches+=("$word")
+    listed+=("$(printf '%-9s %s' "$word" "${descriptions[i]}")")
+  done
+
+  # COMP_TYPE 63 ('?') and 33 ('!') mean that bash is about to list the alternatives.
+  if ((${#matches[@]} > 1)) && [[ ${COMP_TYPE-} == 63 || ${COMP_TYPE-} == 33 ]]; then
+    COMPREPLY=("${listed[@]}")
+  else
+    COMPREPLY=("${matches[@]}")
+  fi
+}
+
+_ccommit() { _ccommit_offer 1; }
+
+# Called by git's completion for "git ccommit ..."; the arguments start after the subcommand.
+# git registers its completion with -o nospace, so a switch brings its own space, as git's
+# own completions do.
+_git_ccommit() {
+  local i
+  COMPREPLY=()
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    [[ ${COMP_WORDS[i]} == ccommit ]] || continue
+    _ccommit_offer $((i + 1))
+    if ((${#COMPREPLY[@]} == 1)); then
+      COMPREPLY=("${COMPREPLY[0]} ")
+    fi
+    return
+  done
+}
+
+complete -F _ccommit ccommit git-ccommit

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Loads the bash completion of ccommit and checks what it offers for a table of command lines.
+# Usage: bash_completion_test.sh COMPLETION_FILE [CCOMMIT_BINARY]
+# With the binary, the descriptions offered are also checked against its usage text.
+set -uo pipefail
+completion=$1
+binary=${2-}
+
+# shellcheck source=/dev/null
+source "$completion" || { echo "FAIL: cannot source $completion"; exit 1; }
+
+failed=0
+passed=0
+
+# check NAME FUNCTION COMP_TYPE EXPECTED WORD...: completes the last WORD with FUNCTION and
+# compares COMPREPLY, joined with "|", to EXPECTED.
+check() {
+  local name=$1 function=$2 type=$3 expected=$4
+  shift 4
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE="${COMP_WORDS[*]}"
+  COMP_POINT=${#COMP_LINE}
+  COMP_TYPE=$type
+  COMPREPLY=(unset)
+  "$function"
+  local got
+  got=$(IFS='|'; printf '%s' "${COMPREPLY[*]}")
+  if [[ $got == "$expected" ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAIL: %s\n  line:     %s\n  expected: %s\n  got:      %s\n' \
+      "$name" "$COMP_LINE" "$expected" "$got"
+  fi
+}
+
+tab=9     # COMP_TYPE of a plain Tab: the completion is inserted
+list=63   # COMP_TYPE of a second Tab: the alternatives are listed
+
+# Inserting: bare switches, in the order ccommit declares them, with -h last.
+check "empty word offers every switch" _ccommit $tab "-amend|-S|-author|-h" ccommit ""
+check "a hyphen offers every switch" _ccommit $tab "-amend|-S|-author|-h" ccommit -
+check "prefix -a" _ccommit $tab "-amend|-author" ccommit -a
+check "prefix -am is unique" _ccommit $tab "-amend" ccommit -am
+check "two hyphens keep two hyphens" _ccommit $tab "--amend|--author" ccommit --a
+check "switches are case-sensitive" _ccommit $tab "-S" ccommit -S
+check "unknown prefix offers nothing" _ccommit $tab "" ccommit -x
+check "after a switch" _ccommit $tab "-amend|-S|-author|-h" ccommit -S -
+check "after a switch with a value" _ccommit $tab "-amend|-author" ccommit -S = false -a
+check "completing a value" _ccommit $tab "" ccommit -S =
+
+# ccommit stops reading at the first argument that is not a switch, a lone hyphen, or "--".
+check "after a plain argument" _ccommit $tab "" ccommit notes.txt -
+check "after --" _ccommit $tab "" ccommit -- -
+check "after a lone hyphen" _ccommit $tab "" ccommit - -
+
+# Listing: each switch with its description; a unique match stays bare.
+check "listing shows descriptions" _ccommit $list \
+  "-amend    覆盖上次提交信息|-author   关于本软件开发者" ccommit -a
+check "listing all" _ccommit $list \
+  "-amend    覆盖上次提交信息|-S        对commit进行签名|-author   关于本软件开发者|-h        显示用法说明" \
+  ccommit -
+check "listing a unique match" _ccommit $list "-amend" ccommit -am
+check "show-all-if-ambiguous lists too" _ccommit 33 \
+  "-amend    覆盖上次提交信息|-author   关于本软件开发者" ccommit -a
+
+# git's completion calls _git_ccommit for "git ccommit"; a unique switch brings its space.
+check "git ccommit" _git_ccommit $tab "-amend|-S|-author|-h" git ccommit -
+check "git ccommit unique" _git_ccommit $tab "-amend " git ccommit -am
+check "git options before the subcommand" _git_ccommit $tab "-S " git -C repo ccommit -S
+check "git ccommit after a plain argument" _git_ccommit $tab "" git ccommit x -
+
+# The completion is registered for both names of the program.
+for command in ccommit git-ccommit; do
+  if [[ $(complete -p "$command" 2>/dev/null) == "complete -F _ccommit $command" ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: no completion registered for $command"
+  fi
+done
+
+# The descriptions are the ones in the program's usage text.
+if [[ -n $binary ]]; then
+  usage=$("$binary" -h 2>&1)
+  for description in 覆盖上次提交信息 对commit进行签名 关于本软件开发者; do
+    if [[ $usage == *"$description"* ]]; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "FAIL: description $description is not in the usage text of $binary"
+    fi
+  done
+fi
+
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]

@@ -1,0 +1,304 @@
+#!/usr/bin/env bash
+# Checks what a user gets from an installation of ccommit: cmake --install into a temporary
+# prefix (ccommit and git ccommit run from elsewhere, also after the prefix has been moved), the
+# manual pages (lint, content against the program's own texts, git ccommit --help), the bash,
+# zsh and fish completions in real shells, and the Debian package built by cpack. Under CI as
+# root the package is also installed with dpkg, tried and removed again.
+# Builds into build-dist/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build=$source_dir/build-dist
+
+tools/ensure-packages.sh g++ cmake make git mandoc man-db groff-base dpkg-dev tmux \
+  bash-completion zsh fish
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCCOMMIT_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+
+work=$(mktemp -d)
+tmux_socket=ccommit-dist-$$
+cleanup() {
+  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); }
+fail() {
+  failed=$((failed + 1))
+  printf 'FAIL: %s\n' "$1"
+  [ $# -lt 2 ] || printf '%s\n' "$2" | sed 's/^/  | /'
+}
+# expect_equal NAME EXPECTED ACTUAL
+expect_equal() {
+  if [ "$2" == "$3" ]; then pass; else fail "$1" "$(diff <(printf '%s\n' "$2") <(printf '%s\n' "$3"))"; fi
+}
+# expect_contains NAME TEXT NEEDLE
+expect_contains() {
+  if [[ $2 == *"$3"* ]]; then pass; else fail "$1: \"$3\" not found" "$2"; fi
+}
+
+version=$(sed -n 's/^project(ccommit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+email=$(sed -n 's/^CCOMMIT_EMAIL:STRING=//p' "$build/CMakeCache.txt")
+usage_entries=$'  -S\t对commit进行签名\n  -amend\n    \t覆盖上次提交信息\n  -author\n    \t关于本软件开发者'
+
+# --- Install into a temporary prefix -------------------------------------------------------
+
+prefix=$work/install/usr
+cmake --install "$build" --prefix "$prefix" >/dev/null
+installed_files=(
+  bin/ccommit
+  bin/git-ccommit
+  share/bash-completion/completions/ccommit
+  share/bash-completion/completions/git-ccommit
+  share/fish/vendor_completions.d/ccommit.fish
+  share/fish/vendor_completions.d/git-ccommit.fish
+  share/man/man1/ccommit.1
+  share/man/man1/git-ccommit.1
+  share/man/zh_CN/man1/ccommit.1
+  share/man/zh_CN/man1/git-ccommit.1
+  share/zsh/site-functions/_ccommit
+  share/zsh/site-functions/_git-ccommit
+)
+expect_equal "installed files" "$(printf '%s\n' "${installed_files[@]}")" \
+  "$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)"
+for link in bin/git-ccommit share/man/man1/git-ccommit.1 share/man/zh_CN/man1/git-ccommit.1 \
+  share/bash-completion/completions/git-ccommit share/zsh/site-functions/_git-ccommit \
+  share/fish/vendor_completions.d/git-ccommit.fish; do
+  target=$(readlink "$prefix/$link" || true)
+  if [ -n "$target" ] && [[ $target != */* ]]; then pass; else
+    fail "$link is not a link within its directory (target: '$target')"; fi
+done
+if grep -rlF "$source_dir" "$prefix" >/dev/null; then
+  fail "build paths are baked into the installation" "$(grep -rlF "$source_dir" "$prefix")"
+else pass; fi
+
+# The installation still works after it has been moved, run from an unrelated directory.
+mv "$work/install" "$work/moved"
+prefix=$work/moved/usr
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+export PATH=$prefix/bin:$PATH
+
+status=0
+output=$(ccommit -h 2>&1 >/dev/null) || status=$?
+expect_equal "ccommit -h status" 0 "$status"
+expect_equal "ccommit -h usage" "Usage of ccommit:"$'\n'"$usage_entries" "$output"
+
+status=0
+output=$(git ccommit -h 2>&1 >/dev/null) || status=$?
+expect_equal "git ccommit -h status" 0 "$status"
+expect_equal "git ccommit -h usage" "$usage_entries" "$(printf '%s\n' "$output" | sed 1d)"
+expect_contains "git ccommit -h runs git-ccommit" "$(printf '%s\n' "$output" | sed -n 1p)" \
+  "git-ccommit:"
+
+# A real commit through git ccommit, answers piped in.
+git init -q "$work/repo"
+cd "$work/repo"
+git config user.name "Dist Test"
+git config user.email "dist@example.org"
+echo one >file.txt
+git add file.txt
+status=0
+output=$(printf 'chore\ndist\ninstall ccommit\n\n\n#5\n' | git ccommit 2>&1) || status=$?
+expect_equal "git ccommit commits (exit status)" 0 "$status"
+expect_equal "git ccommit commit message" $'chore(dist): install ccommit\n\nCloses fix #5' \
+  "$(git log -1 --format=%B)"
+status=0
+output=$(printf '1\ndist\nnothing\n' | git ccommit 2>&1) || status=$?
+expect_equal "nothing to commit gives git's status" 1 "$status"
+expect_contains "nothing to commit shows git's output" "$output" "nothing to commit"
+cd "$work/elsewhere"
+
+# --- Manual pages ----------------------------------------------------------------------------
+
+man_en=$prefix/share/man/man1/ccommit.1
+man_zh=$prefix/share/man/zh_CN/man1/ccommit.1
+for page in "$man_en" "$man_zh"; do
+  name=${page#"$prefix/"}
+  lint=$(mandoc -T lint -W style "$page" 2>&1 || true)
+  expect_equal "mandoc -T lint $name" "" "$lint"
+  warnings=$(man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null || true)
+  expect_equal "man --warnings $name" "" "$warnings"
+done
+
+# render PAGE: the page as a reader sees it, on lines long enough never to be broken.
+render() { mandoc -T utf8 -O width=500 "$1" | perl -CSD -pe 's/.\x08//g'; }
+rendered_en=$(render "$man_en")
+rendered_zh=$(render "$man_zh")
+
+# The program's own texts, as it prints them: the type list and the six prompts (git is not on
+# the empty PATH, so nothing is committed), and the failures the pages quote.
+empty_bin=$work/empty-bin
+mkdir "$empty_bin"
+dialogue=$(printf '1\nscope\nsubject\n\n\n\n' | PATH=$empty_bin "$prefix/bin/ccommit" || true)
+not_found=$(printf '%s\n' "$dialogue" | tail -n 1)
+ended=$(printf '' | PATH=$empty_bin "$prefix/bin/ccommit" | tail -n 1 || true)
+mapfile -t type_lines < <(printf '%s\n' "$dialogue" | grep '^\[')
+mapfile -t prompts < <(printf '%s\n' "$dialogue" | grep -v '^\[' | sed -n 's/: $/:/p')
+expect_equal "the program lists 8 types" 8 "${#type_lines[@]}"
+expect_equal "the program asks 6 questions" 6 "${#prompts[@]}"
+expect_equal "the program's failure without git" \
+  'exec: "git": executable file not found in $PATH' "$not_found"
+
+for lang in en zh; do
+  var=rendered_$lang
+  text=${!var}
+  for line in "${type_lines[@]}"; do
+    pattern=$(printf '%s' "$line" | sed 's/[][]/\\&/g; s/\t/ +/')
+    if grep -Eq "$pattern" <<<"$text"; then pass; else fail "$lang page lacks type line: $line"; fi
+  done
+  for prompt in "${prompts[@]}"; do expect_contains "$lang page, prompt" "$text" "$prompt"; done
+  for needle in "$not_found" "$ended" "覆盖上次提交信息" "对commit进行签名" "关于本软件开发者" \
+    "cannot run executable found relative to current directory" "BREAKING CHANGE: " \
+    "Closes fix " "git_commit_" "TMPDIR" "ccommit $version" "-amend" "-author" "git ccommit" \
+    "SIGINT" "0600" "flag provided but not defined: -x" "bad flag syntax: ---amend" \
+    'invalid boolean value "yes" for -amend: parse error'; do
+    expect_contains "$lang page" "$text" "$needle"
+  done
+done
+
+# man finds the pages through PATH, and git ccommit --help opens them.
+output=$(MANPAGER=cat MANWIDTH=100 git ccommit --help 2>&1 || true)
+expect_contains "git ccommit --help" "$output" "ccommit - write a Conventional Commits message"
+output=$(MANPAGER=cat MANWIDTH=100 man -L zh_CN ccommit 2>&1 || true)
+expect_contains "man -L zh_CN ccommit" "$output" "编写 Conventional Commits"
+
+# --- Completions -----------------------------------------------------------------------------
+
+if output=$(bash "$source_dir/dist/tests/bash_completion_test.sh" \
+  "$prefix/share/bash-completion/completions/ccommit" "$prefix/bin/ccommit" 2>&1); then
+  pass
+else fail "bash completion" "$output"; fi
+
+# fish: the completions as fish computes them, with their descriptions.
+fish_list=$'-amend\t覆盖上次提交信息\n-author\t关于本软件开发者\n-h\t显示用法说明\n-S\t对commit进行签名'
+output=$(HOME=$work XDG_DATA_DIRS=$prefix/share:/usr/share fish -c 'complete -C "ccommit -"')
+expect_equal "fish: ccommit -" "$fish_list" "$output"
+output=$(HOME=$work XDG_DATA_DIRS=$prefix/share:/usr/share fish -c 'complete -C "git-ccommit -au"')
+expect_equal "fish: git-ccommit -au" $'-author\t关于本软件开发者' "$output"
+
+# Interactive bash and zsh in tmux: type, press Tab, read the screen.
+tmux_() { tmux -u -L "$tmux_socket" -f /dev/null "$@"; }
+# screen_shows PATTERN: waits until the pane shows the extended regular expression PATTERN.
+screen_shows() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    tmux_ capture-pane -p -t shell | grep -Eq -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# screen_is_prompt: waits until the pane shows nothing but the prompt.
+screen_is_prompt() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    [ "$(tmux_ capture-pane -p -t shell | sed '/^$/d')" == "ready>" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# shell_check NAME PATTERN KEYS...: types KEYS (text, or Tab) on a cleared screen and expects
+# PATTERN on the screen.
+shell_check() {
+  local name=$1 pattern=$2
+  shift 2
+  tmux_ send-keys -t shell C-u C-l
+  if ! screen_is_prompt; then
+    fail "$name: the screen was not cleared" "$(tmux_ capture-pane -p -t shell)"
+    return
+  fi
+  local key
+  for key in "$@"; do
+    if [ "$key" == Tab ]; then tmux_ send-keys -t shell Tab; else tmux_ send-keys -t shell -l "$key"; fi
+  done
+  if screen_shows "$pattern"; then pass; else
+    fail "$name: screen does not show /$pattern/" "$(tmux_ capture-pane -p -t shell)"; fi
+}
+# start_shell COMMAND...: runs an interactive shell in a fresh tmux session named shell.
+start_shell() {
+  tmux_ kill-session -t shell 2>/dev/null || true
+  tmux_ new-session -d -s shell -x 150 -y 30 \
+    env HOME="$work" PATH="$PATH" XDG_DATA_DIRS="$prefix/share:/usr/share" "$@"
+}
+
+start_shell bash --norc --noprofile
+tmux_ send-keys -t shell -l "PS1='ready> '; source /usr/share/bash-completion/bash_completion"
+tmux_ send-keys -t shell Enter
+if screen_shows '^ready> ?$'; then pass; else fail "bash did not start" "$(tmux_ capture-pane -p -t shell)"; fi
+shell_check "bash: ccommit -a Tab Tab" '-amend +覆盖上次提交信息 +-author +关于本软件开发者' \
+  "ccommit -a" Tab Tab
+shell_check "bash: ccommit -am Tab" '^ready> ccommit -amend X$' "ccommit -am" Tab X
+shell_check "bash: git ccommit -au Tab" '^ready> git ccommit -author X$' "git ccommit -au" Tab X
+shell_check "bash: git ccommit -S=false -a Tab Tab" '^-amend +覆盖上次提交信息 +-author' \
+  "git ccommit -S=false -a" Tab Tab
+
+start_shell zsh -f
+tmux_ send-keys -t shell -l "PS1='ready> '; fpath=($prefix/share/zsh/site-functions \$fpath)"
+tmux_ send-keys -t shell -l "; autoload -Uz compinit && compinit -u -D"
+tmux_ send-keys -t shell Enter
+if screen_shows '^ready> ?$'; then pass; else fail "zsh did not start" "$(tmux_ capture-pane -p -t shell)"; fi
+shell_check "zsh: ccommit - Tab" '^-author +-- 关于本软件开发者' "ccommit -" Tab
+for line in '^-S +-- 对commit进行签名' '^-amend +-- 覆盖上次提交信息' '^-h +-- 显示用法说明'; do
+  if tmux_ capture-pane -p -t shell | grep -Eq -- "$line"; then pass; else
+    fail "zsh: ccommit - Tab lacks /$line/" "$(tmux_ capture-pane -p -t shell)"; fi
+done
+shell_check "zsh: git ccommit -au Tab" '^ready> git ccommit -author X' "git ccommit -au" Tab X
+tmux_ kill-server
+
+# --- Debian package --------------------------------------------------------------------------
+
+(cd "$build" && cpack -G DEB >/dev/null)
+arch=$(dpkg --print-architecture)
+deb=$build/ccommit_${version}_${arch}.deb
+if [ -f "$deb" ]; then
+  pass
+  field() { dpkg-deb -f "$deb" "$1"; }
+  expect_equal "deb Package" ccommit "$(field Package)"
+  expect_equal "deb Version" "$version" "$(field Version)"
+  expect_equal "deb Architecture" "$arch" "$(field Architecture)"
+  expect_equal "deb Section" vcs "$(field Section)"
+  expect_equal "deb Maintainer" "ccommit maintainers <$email>" "$(field Maintainer)"
+  if [[ ", $(field Depends)," == *", git,"* ]]; then pass; else
+    fail "deb does not depend on git" "$(field Depends)"; fi
+  expect_equal "deb Description" "Conventional Commits message helper for git" \
+    "$(field Description | sed -n 1p)"
+  info=$(dpkg-deb -I "$deb")
+  expect_contains "dpkg-deb -I" "$info" "Homepage: "
+  contents=$(dpkg-deb -c "$deb")
+  expect_equal "deb contents" "$(printf './usr/%s\n' "${installed_files[@]}")" \
+    "$(awk '$1 !~ /^d/ {print $6}' <<<"$contents" | LC_ALL=C sort)"
+  expect_contains "deb: git-ccommit link" "$contents" "./usr/bin/git-ccommit -> ccommit"
+  expect_contains "deb: ccommit executable" "$(grep ' ./usr/bin/ccommit$' <<<"$contents")" \
+    "-rwxr-xr-x root/root"
+else
+  fail "cpack did not make $deb" "$(ls "$build")"
+fi
+
+# Installing the package changes the machine, so it is done only by CI, as root.
+if [ "${CI:-}" == true ] && [ "$(id -u)" -eq 0 ] && [ -f "$deb" ]; then
+  if dpkg-query -W -f='${Status}' ccommit 2>/dev/null | grep -q 'install ok installed'; then
+    echo "note: a ccommit package is installed already; dpkg -i is not tried"
+  else
+    if output=$(dpkg -i "$deb" 2>&1); then pass; else fail "dpkg -i" "$output"; fi
+    system_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+    output=$(PATH=$system_path ccommit -h 2>&1 >/dev/null || true)
+    expect_equal "installed package: ccommit -h" "Usage of ccommit:"$'\n'"$usage_entries" "$output"
+    output=$(PATH=$system_path git ccommit -h 2>&1 >/dev/null || true)
+    expect_equal "installed package: git ccommit -h" "$usage_entries" \
+      "$(printf '%s\n' "$output" | sed 1d)"
+    expect_equal "installed package: man -w" /usr/share/man/man1/ccommit.1 \
+      "$(PATH=$system_path man -w ccommit 2>&1 || true)"
+    if output=$(dpkg -r ccommit 2>&1); then pass; else fail "dpkg -r" "$output"; fi
+    if [ -e /usr/bin/ccommit ] || [ -L /usr/bin/git-ccommit ]; then
+      fail "dpkg -r left /usr/bin/ccommit or /usr/bin/git-ccommit behind"
+    else pass; fi
+  fi
+fi
+
+echo "test-dist: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -11,6 +11,7 @@
 //   harness pair SAMPLES LABEL A B TARGET   time of A against B, paired per round
 //   harness memory SAMPLES LABEL A B        peak memory of A against B, paired per round
 //   harness medians SAMPLES JOB             median time (ms), peak (MiB) and minor faults
+//   harness probe                           the cost of a system call and of a page fault
 //   harness scale SAMPLES FACTOR JOB=BYTES...
 //                                           time and peak per size; time ratios between
 //                                           consecutive sizes; peak bound FACTOR*N + 4 MiB
@@ -32,6 +33,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -406,6 +408,45 @@ int Scale(const char* path, double factor, int count, char** jobs) {
   return 0;
 }
 
+double SecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec - start.tv_sec) +
+         static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+// What the two kernel operations that dominate a short run cost on this machine: a system
+// call that does nothing (reading a signal's action) and the first touch of a fresh page of
+// anonymous memory. Medians of several repetitions.
+int Probe() {
+  constexpr int kCalls = 20000;
+  constexpr size_t kPages = 16384;  // 64 MiB
+  const long page = sysconf(_SC_PAGESIZE);
+  std::vector<double> call_us;
+  std::vector<double> fault_us;
+  for (int repetition = 0; repetition < 7; ++repetition) {
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    struct sigaction action;
+    for (int i = 0; i < kCalls; ++i) sigaction(SIGQUIT, nullptr, &action);
+    call_us.push_back(SecondsSince(start) * 1e6 / kCalls);
+
+    const size_t size = kPages * static_cast<size_t>(page);
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) Die(std::string("mmap: ") + std::strerror(errno));
+    madvise(memory, size, MADV_NOHUGEPAGE);  // one fault per 4 KiB page, as small buffers get
+    volatile char* bytes = static_cast<volatile char*>(memory);
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (size_t i = 0; i < kPages; ++i) bytes[i * static_cast<size_t>(page)] = 1;
+    fault_us.push_back(SecondsSince(start) * 1e6 / kPages);
+    munmap(memory, size);
+  }
+  std::printf("| a system call (sigaction, reading only) | %.2f µs |\n", Median(call_us));
+  std::printf("| a page fault (first write to a fresh %ld-byte page) | %.2f µs |\n", page,
+              Median(fault_us));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -414,12 +455,14 @@ int main(int argc, char** argv) {
   if (mode == "pair" && argc == 7) return Pair(argv[2], argv[3], argv[4], argv[5], argv[6]);
   if (mode == "memory" && argc == 6) return Memory(argv[2], argv[3], argv[4], argv[5]);
   if (mode == "medians" && argc == 4) return Medians(argv[2], argv[3]);
+  if (mode == "probe" && argc == 2) return Probe();
   if (mode == "scale" && argc >= 5) return Scale(argv[2], std::atof(argv[3]), argc - 4, argv + 4);
   std::fprintf(stderr,
                "usage: harness run PLAN ROUNDS WARMUP\n"
                "       harness pair SAMPLES LABEL A B TARGET\n"
                "       harness memory SAMPLES LABEL A B\n"
                "       harness medians SAMPLES JOB\n"
+               "       harness probe\n"
                "       harness scale SAMPLES FACTOR JOB=BYTES...\n");
   return 2;
 }

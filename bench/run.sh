@@ -337,6 +337,12 @@ if [ "$costs" -eq 1 ]; then
     cost_row "ccommit piped session, real git" session session-ccommit \
       "$(committed instructions "$ccommit" <"$answers")" \
       "$(committed system_calls "$ccommit" <"$answers")"
+    echo
+    echo "What those kernel operations cost on this machine (medians of repeated loops):"
+    echo
+    echo "| operation | time |"
+    echo "|---|---|"
+    "$harness" probe
   } >>"$table"
 fi
 cat "$table"

@@ -88,6 +88,10 @@ TEST_F(GitRunTest, GitGetsOnlyNullInputAndOnePipeForBothOutputs) {
   };
   for (const DescriptorCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.stderr_kind == Output::kClosed &&
+        SkippedUnderWrapper(c.name, "descriptor 2 free at start")) {
+      continue;
+    }
     Command command = Answered(fake_git::Actions({fake_git::Out("done\n")}));
     command.stdout_kind = c.stdout_kind;
     command.stderr_kind = c.stderr_kind;
@@ -128,6 +132,7 @@ TEST_F(GitRunTest, MessageFileIsNamedAfterTmpdirAndARandomNumber) {
     const char* name;
     std::vector<std::string> tmpdir_entries;
     std::string directory_prefix;  // the path before the number
+    bool raw_environment = false;  // duplicate entries must reach ccommit
   };
   const std::vector<PathCase> cases = {
       {"plain directory", {"TMPDIR=" + root}, root + "/git_commit_"},
@@ -139,12 +144,18 @@ TEST_F(GitRunTest, MessageFileIsNamedAfterTmpdirAndARandomNumber) {
       {"relative", {"TMPDIR=sub"}, "sub/git_commit_"},
       {"relative with dot elements", {"TMPDIR=./sub/../sub/"}, "./sub/../sub/git_commit_"},
       {"given twice", {"TMPDIR=" + root + "/first", "TMPDIR=" + root + "/second"},
-       root + "/first/git_commit_"},
-      {"given twice, first empty", {"TMPDIR=", "TMPDIR=" + root + "/second"}, "/tmp/git_commit_"},
+       root + "/first/git_commit_", true},
+      {"given twice, first empty", {"TMPDIR=", "TMPDIR=" + root + "/second"}, "/tmp/git_commit_",
+       true},
   };
   std::set<std::string> numbers;
+  size_t runs = 0;
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.raw_environment && SkippedUnderWrapper(c.name, "the environment passed on as given")) {
+      continue;
+    }
+    ++runs;
     Command command = Answered();
     command.env = Without(command.env, "TMPDIR");
     command.env.insert(command.env.end(), c.tmpdir_entries.begin(), c.tmpdir_entries.end());
@@ -165,7 +176,7 @@ TEST_F(GitRunTest, MessageFileIsNamedAfterTmpdirAndARandomNumber) {
     EXPECT_EQ(sandbox_.MessageFiles(root + "/sub"), std::vector<std::string>{});
     EXPECT_EQ(sandbox_.MessageFiles(root + "/first"), std::vector<std::string>{});
   }
-  EXPECT_EQ(numbers.size(), cases.size()) << "the random numbers repeat";
+  EXPECT_EQ(numbers.size(), runs) << "the random numbers repeat";
 }
 
 // git's environment is ccommit's own without empty entries and without later entries whose
@@ -204,23 +215,14 @@ TEST_F(GitRunTest, GitsEnvironmentDropsDuplicatesAndEmptyEntriesAndAddsNothing) 
       "PWD=/not/the/working/directory",
       "LANG=C.UTF-8",
   };
+  if (SkippedUnderWrapper("environment", "the environment passed on as given")) GTEST_SKIP();
   Command command = Answered();
   command.env = given;
   const Result result = RunWith(command);
   EXPECT_EQ(result.Describe(), "exit 0");
   const fake_git::Record record = sandbox_.Record();
   ASSERT_TRUE(record.ran);
-  std::vector<std::string> seen = record.environ;
-  if (!Wrapper().empty()) {
-    // A wrapper such as valgrind adds entries of its own (LD_PRELOAD and others) to what
-    // ccommit receives; only the names given here are compared then.
-    std::set<std::string> names;
-    for (const std::string& entry : given) names.insert(entry.substr(0, entry.find('=')));
-    std::erase_if(seen, [&](const std::string& entry) {
-      return !names.contains(entry.substr(0, entry.find('=')));
-    });
-  }
-  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(record.environ, expected);
   EXPECT_EQ(record.cwd, sandbox_.root());
   EXPECT_TRUE(record.argv.back().starts_with(sandbox_.root() + "/git_commit_"));
 }
@@ -332,6 +334,7 @@ struct PathCase {
   std::vector<std::string> path_entries;  // PATH entries of the environment, if any
   std::string cwd;                        // relative to the sandbox
   std::string failure;                    // the line printed; empty when git runs
+  const char* needs = nullptr;            // a condition that a wrapper cannot give
 };
 
 TEST_F(GitRunTest, GitIsLookedUpOnPath) {
@@ -361,13 +364,15 @@ TEST_F(GitRunTest, GitIsLookedUpOnPath) {
   const std::string skipped = root + "/d_dir:" + root + "/d_noexec:" + root + "/d_dangling:" +
                               root + "/d_dirlink";
   const std::string junk = "fork/exec " + root + "/junk/git: exec format error";
+  const char* const kRaw = "the environment passed on as given";
+  const char* const kExec = "exec failures of a child reported by posix_spawn";
   const std::vector<PathCase> cases = {
       {"PATH absent", {}, "", not_found},
       {"PATH empty", {"PATH="}, "", not_found},
       {"a directory without git", {"PATH=" + nowhere}, "", not_found},
       {"only unusable candidates", {"PATH=" + skipped}, "", not_found},
       {"unusable candidates skipped", {"PATH=" + skipped + ":" + bin}, "", ""},
-      {"the first PATH counts", {"PATH=" + nowhere, "PATH=" + bin}, "", not_found},
+      {"the first PATH counts", {"PATH=" + nowhere, "PATH=" + bin}, "", not_found, kRaw},
       {"dot", {"PATH=."}, "here", relative},
       {"leading empty entry", {"PATH=:" + nowhere}, "here", relative},
       {"trailing empty entry", {"PATH=" + nowhere + ":"}, "here", relative},
@@ -375,15 +380,17 @@ TEST_F(GitRunTest, GitIsLookedUpOnPath) {
       {"relative entry", {"PATH=here"}, "", relative},
       {"relative entry with dot elements", {"PATH=./here/../here/"}, "", relative},
       {"dot without a match there", {"PATH=.:" + bin}, "", ""},
-      {"not a program", {"PATH=" + root + "/junk:" + bin}, "", junk},
-      {"cleaned lexically", {"PATH=" + root + "//./junk/sub/..//"}, "", junk},
+      {"not a program", {"PATH=" + root + "/junk:" + bin}, "", junk, kExec},
+      {"cleaned lexically", {"PATH=" + root + "//./junk/sub/..//"}, "", junk, kExec},
       {"a directory named exit status",
        {"PATH=" + root + "/exit status 1"},
        "",
-       "fork/exec " + root + "/exit status 1/git: exec format error"},
+       "fork/exec " + root + "/exit status 1/git: exec format error",
+       kExec},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.needs != nullptr && SkippedUnderWrapper(c.name, c.needs)) continue;
     Command command = Answered();
     command.env = Without(command.env, "PATH");
     command.env.insert(command.env.end(), c.path_entries.begin(), c.path_entries.end());
@@ -411,6 +418,7 @@ TEST_F(GitRunTest, GitIsLookedUpOnPath) {
 }
 
 TEST_F(GitRunTest, UnusableTemporaryDirectoryIsReportedAndGitNotRun) {
+  if (SkippedUnderWrapper("unusable TMPDIR", "no use of TMPDIR by the wrapper")) GTEST_SKIP();
   const std::string& root = sandbox_.root();
   sandbox_.WriteFile("a-file", "");
   struct TmpdirCase {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 
 #ifndef CCOMMIT_BINARY
@@ -196,6 +197,13 @@ const std::vector<std::string>& Wrapper() {
     return split;
   }();
   return words;
+}
+
+bool SkippedUnderWrapper(std::string_view test_case, std::string_view needs) {
+  if (Wrapper().empty()) return false;
+  std::cout << "[ SKIPPED  ] " << test_case << ": needs " << needs
+            << ", which CCOMMIT_TEST_WRAPPER does not give\n";
+  return true;
 }
 
 std::string Result::Describe() const {

@@ -41,6 +41,13 @@ const std::string& FakeGitPath();
 // The words of CCOMMIT_TEST_WRAPPER (empty when unset).
 const std::vector<std::string>& Wrapper();
 
+// Some conditions cannot be set up through a wrapper such as valgrind: it rewrites the
+// environment it passes on (so duplicate entries never reach ccommit), needs TMPDIR and
+// descriptor 2 for itself, and its emulation of posix_spawn turns a child that cannot be
+// executed into one that exits with status 127. A test case that depends on such a condition
+// calls this: under a wrapper it prints that the case is skipped and why, and gives true.
+bool SkippedUnderWrapper(std::string_view test_case, std::string_view needs);
+
 enum class Input {
   kFile,        // a regular file holding Command::input
   kPipe,        // a pipe fed with Command::input, then closed

@@ -128,8 +128,6 @@ done
 
 # render PAGE: the page as a reader sees it, on lines long enough never to be broken.
 render() { mandoc -T utf8 -O width=500 "$1" | perl -CSD -pe 's/.\x08//g'; }
-rendered_en=$(render "$man_en")
-rendered_zh=$(render "$man_zh")
 
 # The program's own texts, as it prints them: the type list and the six prompts (git is not on
 # the empty PATH, so nothing is committed), and the failures the pages quote.
@@ -142,12 +140,13 @@ mapfile -t type_lines < <(printf '%s\n' "$dialogue" | grep '^\[')
 mapfile -t prompts < <(printf '%s\n' "$dialogue" | grep -v '^\[' | sed -n 's/: $/:/p')
 expect_equal "the program lists 8 types" 8 "${#type_lines[@]}"
 expect_equal "the program asks 6 questions" 6 "${#prompts[@]}"
+# shellcheck disable=SC2016 # $PATH is part of the text
 expect_equal "the program's failure without git" \
   'exec: "git": executable file not found in $PATH' "$not_found"
 
-for lang in en zh; do
-  var=rendered_$lang
-  text=${!var}
+for page in "$man_en" "$man_zh"; do
+  lang=${page#"$prefix/share/man/"}
+  text=$(render "$page")
   for line in "${type_lines[@]}"; do
     pattern=$(printf '%s' "$line" | sed 's/[][]/\\&/g; s/\t/ +/')
     if grep -Eq "$pattern" <<<"$text"; then pass; else fail "$lang page lacks type line: $line"; fi

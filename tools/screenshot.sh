@@ -19,9 +19,9 @@ cjk_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCCOMMIT_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 work=$(mktemp -d)
-socket=ccommit-screenshot-$$
+socket=$work/tmux.socket  # removed with $work
 cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
+  tmux -S "$socket" kill-server 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -42,7 +42,7 @@ git -C "$repo" commit -q -m "feat(parser): first parser"
 printf 'int parse(const char *text);\nint parse_strict(const char *text);\n' >"$repo/src/parser.h"
 
 columns=100
-tmux_() { tmux -u -L "$socket" -f /dev/null "$@"; }
+tmux_() { tmux -u -S "$socket" -f /dev/null "$@"; }
 tmux_ new-session -d -s shot -x "$columns" -y 40 -c "$repo" \
   env HOME="$work" PATH="$work/usr/bin:/usr/bin:/bin" PS1='$ ' bash --norc --noprofile
 

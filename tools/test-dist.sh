@@ -18,9 +18,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCCOMMIT_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
 work=$(mktemp -d)
-tmux_socket=ccommit-dist-$$
+tmux_socket=$work/tmux.socket  # removed with $work
 cleanup() {
-  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+  tmux -S "$tmux_socket" kill-server 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -182,7 +182,7 @@ output=$(HOME=$work XDG_DATA_DIRS=$prefix/share:/usr/share fish -c 'complete -C 
 expect_equal "fish: git-ccommit -au" $'-author\t关于本软件开发者' "$output"
 
 # Interactive bash and zsh in tmux: type, press Tab, read the screen.
-tmux_() { tmux -u -L "$tmux_socket" -f /dev/null "$@"; }
+tmux_() { tmux -u -S "$tmux_socket" -f /dev/null "$@"; }
 # screen_shows PATTERN: waits until the pane shows the extended regular expression PATTERN.
 screen_shows() {
   local i

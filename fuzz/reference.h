@@ -70,6 +70,7 @@ inline size_t WellFormedLength(std::string_view s, size_t i) {
 
 inline std::vector<Token> Tokenize(std::string_view s) {
   std::vector<Token> tokens;
+  tokens.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     const size_t length = WellFormedLength(s, i);
     const auto b0 = static_cast<unsigned char>(s[i]);

@@ -8,8 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -74,37 +77,81 @@ class Source {
     return source;
   }
 
-  // A packet socket fed by a thread; the writing end closes after the last packet.
+  // A packet socket fed by the writer thread; the writing end closes after the last packet.
   static Source Packets(std::string_view payload, std::vector<Packet> packets) {
     Source source;
     int ends[2];
     FUZZ_CHECK(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) == 0, "socketpair works");
     source.fd_ = ends[0];
-    source.writer_ = std::thread([payload, packets = std::move(packets), fd = ends[1]] {
-      for (const Packet& p : packets) {
-        ssize_t n;
-        do {
-          n = send(fd, payload.data() + p.offset, p.length, MSG_NOSIGNAL);
-        } while (n < 0 && errno == EINTR);
-        if (n != static_cast<ssize_t>(p.length)) break;  // the reader has gone
-      }
-      close(fd);
-    });
+    source.writing_ = true;
+    Writer::Get().Start(payload, std::move(packets), ends[1]);
     return source;
   }
 
-  Source(Source&& other) noexcept : fd_(other.fd_), writer_(std::move(other.writer_)) { other.fd_ = -1; }
+  Source(Source&& other) noexcept : fd_(other.fd_), writing_(other.writing_) {
+    other.fd_ = -1;
+    other.writing_ = false;
+  }
   Source& operator=(Source&&) = delete;
   ~Source() {
     if (fd_ >= 0) close(fd_);  // unblocks the writer if the reader stopped early
-    if (writer_.joinable()) writer_.join();
+    if (writing_) Writer::Get().Finish();
   }
   int fd() const { return fd_; }
 
  private:
   Source() = default;
+  // One thread for the whole run, which sends the packets of one source at a time: a thread
+  // for every input would cost more than the reading it feeds.
+  class Writer {
+   public:
+    static Writer& Get() {
+      static Writer* writer = new Writer;  // never destroyed: its thread runs until exit
+      return *writer;
+    }
+    void Start(std::string_view payload, std::vector<Packet> packets, int fd) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      payload_ = payload;
+      packets_ = std::move(packets);
+      fd_ = fd;
+      busy_ = true;
+      changed_.notify_all();
+    }
+    void Finish() {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return !busy_; });
+    }
+
+   private:
+    Writer() { std::thread([this] { Run(); }).detach(); }
+    void Run() {
+      for (;;) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return busy_; });
+        lock.unlock();
+        for (const Packet& p : packets_) {
+          ssize_t n;
+          do {
+            n = send(fd_, payload_.data() + p.offset, p.length, MSG_NOSIGNAL);
+          } while (n < 0 && errno == EINTR);
+          if (n != static_cast<ssize_t>(p.length)) break;  // the reader has gone
+        }
+        close(fd_);
+        lock.lock();
+        busy_ = false;
+        changed_.notify_all();
+      }
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool busy_ = false;
+    std::string_view payload_;
+    std::vector<Packet> packets_;
+    int fd_ = -1;
+  };
+
   int fd_ = -1;
-  std::thread writer_;
+  bool writing_ = false;
 };
 
 }  // namespace stream

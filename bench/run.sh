@@ -37,7 +37,7 @@ done
 if [ "$quick" -eq 1 ]; then
   start_rounds=60 session_rounds=20 npm_rounds=3 scale_rounds=3
 else
-  start_rounds=300 session_rounds=100 npm_rounds=15 scale_rounds=8
+  start_rounds=300 session_rounds=150 npm_rounds=15 scale_rounds=8
 fi
 
 packages=(g++ cmake make git gnuplot-nox)
@@ -210,6 +210,8 @@ table="$results/table.md"
     "piped session, six answers / \`git commit -F\`" session-ccommit session-git 1.03
   "$harness" pair "$results/samples-session" \
     "floor: minimal static wrapper running git / \`git commit -F\`" session-wrapper session-git 0
+  "$harness" pair "$results/samples-session" \
+    "piped session / minimal static wrapper running git" session-ccommit session-wrapper 0
   for helper in "${helpers[@]}"; do
     "$harness" pair "$results/samples-npm" "\`$helper --help\` / \`ccommit -h\`" \
       "npm-$helper" npm-ccommit 0

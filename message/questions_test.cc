@@ -53,4 +53,18 @@ TEST(GenerateCommit, LaysOutOnlyThePiecesThatArePresent) {
   }
 }
 
+TEST(GenerateCommit, BuildsALongMessageWithoutASpareCopy) {
+  CommitAnswers answers;
+  answers.Type = &CommitTypes[4];
+  answers.Scope = "core";
+  answers.Subject = "split";
+  answers.Body = std::string(1 << 20, 'b');
+  answers.BreakingChange.emplace("x");
+  answers.Closes.emplace("#1");
+  const std::string message = GenerateCommit(answers);
+  EXPECT_EQ(message.size(), (1u << 20) + 58);
+  // Reserved once at the exact size: a doubled buffer would hold twice the answers' memory.
+  EXPECT_LT(message.capacity(), message.size() + 64);
+}
+
 }  // namespace

@@ -238,7 +238,13 @@ void Perform(const std::string& action) {
   } else if (verb == "err") {
     WriteStream(STDERR_FILENO, fake_git::Decode(argument));
   } else if (verb == "outbytes") {
-    WriteStream(STDOUT_FILENO, fake_git::PatternBytes(static_cast<size_t>(Number(argument))));
+    // In pieces of whole patterns, so that hundreds of megabytes need no buffer of that size.
+    const std::string piece = fake_git::PatternBytes(fake_git::kPattern.size() * 1024);
+    for (size_t left = static_cast<size_t>(Number(argument)); left > 0;) {
+      const size_t n = std::min(left, piece.size());
+      WriteStream(STDOUT_FILENO, std::string_view(piece).substr(0, n));
+      left -= n;
+    }
   } else if (verb == "sleep") {
     SleepMilliseconds(Number(argument));
   } else if (verb == "exit") {

@@ -108,7 +108,7 @@ struct Plumbing {
   int parent = -1;  // the harness's end
 };
 
-Plumbing OutputPlumbing(Output kind) {
+Plumbing OutputPlumbing(Output kind, const std::string& file) {
   switch (kind) {
     case Output::kCapture: {
       const Pipe pipe = MakePipe();
@@ -123,6 +123,11 @@ Plumbing OutputPlumbing(Output kind) {
       const Pipe pipe = MakePipe();
       close(pipe.read);
       return {pipe.write, -1};
+    }
+    case Output::kFile: {
+      const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+      if (fd < 0) Fatal(Errno("open " + file));
+      return {AboveStandard(fd), -1};
     }
   }
   return {-1, -1};
@@ -247,8 +252,8 @@ Process::Process(const Command& command) : terminal_(command.terminal) {
     for (Plumbing& plumbing : standard) plumbing.child = terminal_slave;
   } else {
     standard[0] = InputPlumbing(command.stdin_kind, command.input);
-    standard[1] = OutputPlumbing(command.stdout_kind);
-    standard[2] = OutputPlumbing(command.stderr_kind);
+    standard[1] = OutputPlumbing(command.stdout_kind, command.output_file);
+    standard[2] = OutputPlumbing(command.stderr_kind, command.output_file);
     stdin_fd_ = standard[0].parent;
     stdout_fd_ = standard[1].parent;
     stderr_fd_ = standard[2].parent;

@@ -61,6 +61,7 @@ enum class Output {
   kNull,        // /dev/null
   kClosed,      // the descriptor is not open
   kBrokenPipe,  // a pipe whose reading end is closed before the program starts
+  kFile,        // Command::output_file, created or emptied, written at its end
 };
 
 struct Command {
@@ -71,6 +72,7 @@ struct Command {
   Input stdin_kind = Input::kFile;
   Output stdout_kind = Output::kCapture;
   Output stderr_kind = Output::kCapture;
+  std::string output_file;  // for Output::kFile (both outputs append to it if both use it)
   // Descriptors 0, 1 and 2 on a new pseudo-terminal (echo off, no output processing) that is
   // the controlling terminal of a new session; input and the kinds above are then unused.
   bool terminal = false;

@@ -307,6 +307,7 @@ TEST_F(FaultsTest, TemporaryDirectoryThatCannotBeReachedIsReportedAndGitNotRun) 
 // not land on descriptor 1, where the prompts would be written into it.
 
 TEST_F(FaultsTest, StandardOutputClosedAloneStaysOffTheMessageFile) {
+  if (SkippedUnderWrapper("standard output closed", "descriptor 1 free at start")) GTEST_SKIP();
   Command command = Answered(fake_git::Actions({fake_git::Out("done\n")}));
   command.stdout_kind = Output::kClosed;
   const Result result = Run(command);
@@ -328,7 +329,12 @@ TEST_F(FaultsTest, StandardOutputClosedAloneStaysOffTheMessageFile) {
 
 TEST_F(FaultsTest, HundredsOfMegabytesFromGitArePrintedWholeWithGitsStatus) {
   using namespace fake_git;
-  constexpr size_t kSize = 300'000'000;
+  // Under a wrapper such as valgrind 300 MB take minutes; the way through the growing buffer
+  // is the same with fewer.
+  const size_t kSize = Wrapper().empty() ? 300'000'000 : 16'000'000;
+  if (!Wrapper().empty()) {
+    std::cout << "under CCOMMIT_TEST_WRAPPER git writes " << kSize << " bytes, not 300 MB\n";
+  }
   Command command = Answered(
       Actions({Out("\n \t\xe3\x80\x80"), OutBytes(kSize), Out(" \r\n\n"), Exit(3)}));
   command.stdout_kind = Output::kFile;

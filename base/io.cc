@@ -18,19 +18,6 @@ void WaitUntilReady(int fd, short events) {
 
 bool WouldBlock(int error_number) { return error_number == EAGAIN || error_number == EWOULDBLOCK; }
 
-[[noreturn]] void DieOfBrokenPipe() {
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGPIPE, &action, nullptr);
-  sigset_t pipe_only;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
-  raise(SIGPIPE);
-  _exit(128 + SIGPIPE);  // not reached: the default action of SIGPIPE ends the process
-}
-
 }  // namespace
 
 int WriteAll(int fd, std::string_view data) {
@@ -67,13 +54,26 @@ ssize_t ReadSome(int fd, char* buffer, size_t size) {
 namespace {
 
 void WriteStandard(int fd, std::string_view text) {
-  if (WriteAll(fd, text) == EPIPE) DieOfBrokenPipe();
+  if (WriteAll(fd, text) == EPIPE) DieBySignal(SIGPIPE);
 }
 
 }  // namespace
 
 void WriteOut(std::string_view text) { WriteStandard(STDOUT_FILENO, text); }
 void WriteErr(std::string_view text) { WriteStandard(STDERR_FILENO, text); }
+
+void DieBySignal(int signal_number) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);  // not reached: the default action ends the process
+}
 
 void OpenMissingStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {

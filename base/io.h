@@ -20,6 +20,10 @@ ssize_t ReadSome(int fd, char* buffer, size_t size);
 void WriteOut(std::string_view text);
 void WriteErr(std::string_view text);
 
+// Ends the process by signal_number with its default action, whatever the signal's handler
+// or mask was. Async-signal-safe.
+[[noreturn]] void DieBySignal(int signal_number);
+
 // Opens /dev/null on any of descriptors 0, 1 and 2 that is not open, so that no file the
 // program opens later can take a standard descriptor's number.
 void OpenMissingStandardDescriptors();

@@ -49,16 +49,7 @@ void RemovePath(const char* path) {
 
 extern "C" void OnFatalSignal(int signal_number) {
   if (const char* path = g_live_path.exchange(nullptr)) RemovePath(path);
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal_number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal_number);
-  _exit(128 + signal_number);  // not reached: the default action ends the process
+  DieBySignal(signal_number);
 }
 
 sigset_t FatalSet() {

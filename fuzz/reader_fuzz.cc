@@ -52,19 +52,12 @@ std::vector<Line> ExpectedLines(std::string_view payload, const std::vector<stre
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 5) return 0;
-  const uint8_t mode = data[0];
-  uint32_t seed;
-  std::memcpy(&seed, data + 1, sizeof seed);
-  const std::string_view payload(reinterpret_cast<const char*>(data + 5), size - 5);
-
-  const bool packets = (mode & 1) != 0;
-  const std::vector<stream::Packet> plan =
-      packets ? stream::PlanPackets(payload, seed, (mode & 2) != 0)
-              : payload.empty() ? std::vector<stream::Packet>{}
-                              : std::vector<stream::Packet>{{0, payload.size()}};
+  const std::optional<stream::Input> input = stream::SplitInput(data, size);
+  if (!input) return 0;
+  const std::string_view payload = input->payload;
+  const std::vector<stream::Packet>& plan = input->plan;
   const std::vector<Line> expected = ExpectedLines(payload, plan);
-  stream::Source source = packets ? stream::Source::Packets(payload, plan) : stream::Source::File(payload);
+  stream::Source source = input->Open();
 
   ConsoleReader reader(source.fd());
   FUZZ_CHECK(!reader.interactive(), "a file or socket is not a terminal");

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string_view>
 #include <condition_variable>
 #include <mutex>
@@ -153,6 +155,32 @@ class Source {
   int fd_ = -1;
   bool writing_ = false;
 };
+
+// A fuzz input: one mode byte (bit 0: packets instead of a file; bit 1: packets may be empty,
+// ending a read with no bytes), four bytes that seed the packet sizes, then the bytes to read.
+struct Input {
+  std::string_view payload;
+  std::vector<Packet> plan;
+  bool packets;
+
+  Source Open() const { return packets ? Source::Packets(payload, plan) : Source::File(payload); }
+};
+
+inline std::optional<Input> SplitInput(const uint8_t* data, size_t size) {
+  if (size < 5) return std::nullopt;
+  const uint8_t mode = data[0];
+  uint32_t seed;
+  std::memcpy(&seed, data + 1, sizeof seed);
+  Input input;
+  input.payload = std::string_view(reinterpret_cast<const char*>(data + 5), size - 5);
+  input.packets = (mode & 1) != 0;
+  if (input.packets) {
+    input.plan = PlanPackets(input.payload, seed, (mode & 2) != 0);
+  } else if (!input.payload.empty()) {
+    input.plan = {{0, input.payload.size()}};
+  }
+  return input;
+}
 
 }  // namespace stream
 

@@ -103,16 +103,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 5) return 0;
-  const uint8_t mode = data[0];
-  uint32_t seed;
-  std::memcpy(&seed, data + 1, sizeof seed);
-  const std::string_view payload(reinterpret_cast<const char*>(data + 5), size - 5);
-  const bool packets = (mode & 1) != 0;
-  const std::vector<stream::Packet> plan =
-      packets ? stream::PlanPackets(payload, seed, (mode & 2) != 0)
-      : payload.empty() ? std::vector<stream::Packet>{}
-                        : std::vector<stream::Packet>{{0, payload.size()}};
+  const std::optional<stream::Input> input = stream::SplitInput(data, size);
+  if (!input) return 0;
+  const std::string_view payload = input->payload;
+  const std::vector<stream::Packet>& plan = input->plan;
 
   // The expected answer: the first read that names a row, or the first that finds nothing.
   const std::vector<Read> reads = Reads(payload, plan);
@@ -125,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   FUZZ_CHECK(ftruncate(STDOUT_FILENO, 0) == 0 && lseek(STDOUT_FILENO, 0, SEEK_SET) == 0, "standard output is emptied");
-  stream::Source source = packets ? stream::Source::Packets(payload, plan) : stream::Source::File(payload);
+  stream::Source source = input->Open();
   ConsoleReader reader(source.fd());
   const CommitType* type = InputType(reader);
 

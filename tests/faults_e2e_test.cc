@@ -409,6 +409,28 @@ struct AnswerCase {
   std::string message;
 };
 
+// Runs every case with its answers from a file and from a pipe: each must commit, show the
+// expected session and hand git the expected message, with git's standard input on /dev/null.
+void ExpectCommitted(const Sandbox& sandbox, const std::vector<AnswerCase>& cases,
+                     const std::string& actions) {
+  for (const AnswerCase& c : cases) {
+    for (const Input kind : kFileAndPipe) {
+      SCOPED_TRACE(std::string(c.name) + ", input from a " + Name(kind));
+      Command command = sandbox.Ccommit({}, c.input, actions);
+      command.stdin_kind = kind;
+      sandbox.ClearRecord();
+      const Result result = RunCommand(command);
+      EXPECT_EQ(result.Describe(), "exit 0");
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.out, c.shown);
+      const fake_git::Record record = sandbox.Record();
+      ASSERT_TRUE(record.ran);
+      EXPECT_EQ(record.message, c.message);
+      EXPECT_EQ(record.fds.at(0), "/dev/null");
+    }
+  }
+}
+
 TEST_F(FaultsTest, NulBytesBrokenUtf8AndLoneCarriageReturnsReachTheMessageByteForByte) {
   const std::string session = SessionAsked() + "\n";
   const std::string type_again = TypeAsked() + TypeAsked() + RestAsked() + "\n";
@@ -435,20 +457,7 @@ TEST_F(FaultsTest, NulBytesBrokenUtf8AndLoneCarriageReturnsReachTheMessageByteFo
       {"a carriage return alone does not end a line", "1\rp\rs\n1\np\ns\n", type_again,
        "feat(p): s\n\n"},
   };
-  for (const AnswerCase& c : cases) {
-    for (const Input kind : kFileAndPipe) {
-      SCOPED_TRACE(std::string(c.name) + ", input from a " + Name(kind));
-      Command command = sandbox_.Ccommit({}, c.input);
-      command.stdin_kind = kind;
-      const Result result = Run(command);
-      EXPECT_EQ(result.Describe(), "exit 0");
-      EXPECT_EQ(result.err, "");
-      EXPECT_EQ(result.out, c.shown);
-      const fake_git::Record record = sandbox_.Record();
-      ASSERT_TRUE(record.ran);
-      EXPECT_EQ(record.message, c.message);
-    }
-  }
+  ExpectCommitted(sandbox_, cases, "");
 }
 
 // One piped answer of 64 MiB, with multi-byte characters, NUL bytes and carriage returns
@@ -496,21 +505,7 @@ TEST_F(FaultsTest, InputEndingAtAnOptionalQuestionLeavesTheRestAbsentAndCommits)
       {"inside the body line, after white space only", "1\np\ns\n \t\r", session,
        "feat(p): s\n\n"},
   };
-  for (const AnswerCase& c : cases) {
-    for (const Input kind : kFileAndPipe) {
-      SCOPED_TRACE(std::string(c.name) + ", input from a " + Name(kind));
-      Command command = sandbox_.Ccommit({}, c.input, fake_git::Actions({fake_git::Exit(0)}));
-      command.stdin_kind = kind;
-      const Result result = Run(command);
-      EXPECT_EQ(result.Describe(), "exit 0");
-      EXPECT_EQ(result.err, "");
-      EXPECT_EQ(result.out, c.shown);
-      const fake_git::Record record = sandbox_.Record();
-      ASSERT_TRUE(record.ran);
-      EXPECT_EQ(record.message, c.message);
-      EXPECT_EQ(record.fds.at(0), "/dev/null");
-    }
-  }
+  ExpectCommitted(sandbox_, cases, fake_git::Actions({fake_git::Exit(0)}));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -75,9 +75,10 @@ std::string FindOnPath(const std::string& name) {
   std::string_view entries = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {
     const size_t colon = entries.find(':');
-    std::string dir(entries.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/" + name;
+    std::string candidate(entries.substr(0, colon));
+    if (candidate.empty()) candidate.push_back('.');
+    candidate.push_back('/');
+    candidate.append(name);
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     if (colon == std::string_view::npos) break;
     entries.remove_prefix(colon + 1);

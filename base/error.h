@@ -3,8 +3,10 @@
 #ifndef CCOMMIT_BASE_ERROR_H_
 #define CCOMMIT_BASE_ERROR_H_
 
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 class [[nodiscard]] Error {
@@ -38,5 +40,17 @@ class [[nodiscard]] Expected {
   std::optional<T> value_;
   Error error_;
 };
+
+// Calls f and gives its result, or the failure "<operation>: cannot allocate memory" when
+// memory ran out inside it. Objects f made are destroyed on the way out, so a file it owned
+// is removed as on any other failure.
+template <typename F>
+auto UnlessOutOfMemory(std::string_view operation, F&& f) -> Expected<decltype(f())> {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return Error::Failure(std::string(operation) + ": cannot allocate memory");
+  }
+}
 
 #endif  // CCOMMIT_BASE_ERROR_H_

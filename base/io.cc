@@ -75,6 +75,24 @@ void DieBySignal(int signal_number) {
   _exit(128 + signal_number);  // not reached: the default action ends the process
 }
 
+namespace {
+
+bool g_file_size_signal_ignored_at_start = false;
+
+}  // namespace
+
+void IgnoreFileSizeSignal() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous;
+  if (sigaction(SIGXFSZ, &action, &previous) == 0) {
+    g_file_size_signal_ignored_at_start = previous.sa_handler == SIG_IGN;
+  }
+}
+
+bool FileSizeSignalIgnoredAtStart() { return g_file_size_signal_ignored_at_start; }
+
 void OpenMissingStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

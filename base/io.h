@@ -24,6 +24,12 @@ void WriteErr(std::string_view text);
 // or mask was. Async-signal-safe.
 [[noreturn]] void DieBySignal(int signal_number);
 
+// Makes a write beyond the file-size limit fail with EFBIG instead of ending the process by
+// SIGXFSZ, so that the failure can be reported and the message file removed. Remembers
+// whether SIGXFSZ was ignored already, so that a child can be given what the program got.
+void IgnoreFileSizeSignal();
+bool FileSizeSignalIgnoredAtStart();
+
 // Opens /dev/null on any of descriptors 0, 1 and 2 that is not open, so that no file the
 // program opens later can take a standard descriptor's number.
 void OpenMissingStandardDescriptors();

@@ -45,8 +45,7 @@ Expected<int> GitCommit(std::string_view message, bool amend, bool sign) {
 
   if (Error failure = file.Write(message)) return failure;
 
-  RunOutcome outcome =
-      RunProgram("git", GitArguments(amend, sign, file.path()), MessageFile::HandledSignals());
+  RunOutcome outcome = RunProgram("git", GitArguments(amend, sign, file.path()));
   // The file goes before anything is printed, so that nothing is left behind even if the
   // process dies writing git's output.
   file.Remove();

@@ -2,7 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,14 +92,159 @@ std::vector<const char*> ChildEnvironment(const char* const* environment) {
   return kept;
 }
 
-RunOutcome RunProgram(const std::string& name, const std::vector<std::string>& arguments,
-                      const sigset_t& reset_signals) {
-  RunOutcome outcome;
+namespace {
+
+// Everything the child needs between fork and exec, prepared beforehand: the child of vfork
+// shares the parent's memory and may only make system calls.
+struct ChildPlan {
+  const char* path;
+  char* const* argv;
+  char* const* envp;
+  int input_fd;     // becomes descriptor 0
+  int output_fd;    // becomes descriptors 1 and 2
+  int error_fd;     // close-on-exec; receives errno if the set-up or the exec fails
+  bool reset_file_size_signal;
+};
+
+// Moves fd to target for the new program. dup2 onto the same number would leave the
+// close-on-exec flag set, so that case clears the flag instead.
+int MoveForExec(int fd, int target) {
+  if (fd == target) {
+    const int flags = fcntl(fd, F_GETFD);
+    return flags < 0 ? -1 : fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+  }
+  int result;
+  do {
+    result = dup2(fd, target);
+  } while (result < 0 && errno == EINTR);
+  return result < 0 ? -1 : 0;
+}
+
+[[noreturn]] void FailInChild(int error_fd, int error_number) {
+  WriteAll(error_fd, std::string_view(reinterpret_cast<const char*>(&error_number),
+                                      sizeof error_number));
+  _exit(127);
+}
+
+// Runs in the child, with every signal blocked. Handlers the program installed would run
+// here in the parent's memory, so each caught signal goes back to its default action before
+// the mask is cleared; ignored signals stay ignored, as they would across exec. SIGXFSZ,
+// which the program ignores for its own sake, goes back to what the program was given.
+[[noreturn]] void RunChild(const ChildPlan& plan) {
+  struct sigaction default_action = {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    struct sigaction current;
+    if (sigaction(signal_number, nullptr, &current) != 0) continue;  // not a valid number
+    const bool caught = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+    const bool reset =
+        caught || (signal_number == SIGXFSZ && plan.reset_file_size_signal);
+    if (reset && sigaction(signal_number, &default_action, nullptr) != 0) {
+      FailInChild(plan.error_fd, errno);
+    }
+  }
+  sigset_t empty;
+  sigemptyset(&empty);
+  if (sigprocmask(SIG_SETMASK, &empty, nullptr) != 0) FailInChild(plan.error_fd, errno);
+  if (MoveForExec(plan.input_fd, STDIN_FILENO) != 0 ||
+      MoveForExec(plan.output_fd, STDOUT_FILENO) != 0 ||
+      MoveForExec(plan.output_fd, STDERR_FILENO) != 0) {
+    FailInChild(plan.error_fd, errno);
+  }
+  execve(plan.path, plan.argv, plan.envp);
+  FailInChild(plan.error_fd, errno);
+}
+
+// Starts the child with every signal blocked in both processes until the child has reset its
+// handlers. Gives the child's process id, or -1 with errno set.
+pid_t StartChild(const ChildPlan& plan) {
+  sigset_t all;
+  sigset_t saved;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &saved);
+#if CCOMMIT_HAVE_VFORK
+  const pid_t pid = vfork();
+#else
+  const pid_t pid = fork();
+#endif
+  if (pid == 0) RunChild(plan);
+  const int fork_error = errno;
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  errno = fork_error;
+  return pid;
+}
+
+// Reads the errno that the child sends when its set-up or exec failed. Gives 0 when the
+// pipe reached end of file without one, that is, when the exec succeeded.
+int ReadChildError(int fd) {
+  int error_number = 0;
+  char* bytes = reinterpret_cast<char*>(&error_number);
+  size_t got = 0;
+  while (got < sizeof error_number) {
+    const ssize_t n = ReadSome(fd, bytes + got, sizeof error_number - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got == sizeof error_number ? error_number : 0;
+}
+
+Expected<int> Reap(pid_t pid) {
+  int status;
+  pid_t waited;
+  do {
+    waited = waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) return SystemFailure("wait", errno);
+  return status;
+}
+
+// Opens a pipe whose two ends are close-on-exec.
+int OpenPipe(int ends[2]) { return pipe2(ends, O_CLOEXEC); }
+
+}  // namespace
+
+namespace {
+
+// The program to run and its argument and environment vectors, which point into arguments
+// and into the environment.
+struct Invocation {
+  std::string path;
+  std::vector<char*> argv;
+  std::vector<const char*> envp;
+};
+
+Expected<Invocation> Prepare(const std::string& name, const std::vector<std::string>& arguments) {
   Expected<std::string> program = LookPath(name, std::getenv("PATH"));
-  if (!program.ok()) {
-    outcome.failure = program.error();
+  if (!program.ok()) return program.error();
+  Invocation invocation;
+  invocation.path = std::move(program.value());
+  invocation.argv.reserve(arguments.size() + 2);
+  invocation.argv.push_back(const_cast<char*>(name.c_str()));
+  for (const std::string& argument : arguments) {
+    invocation.argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  invocation.argv.push_back(nullptr);
+  invocation.envp = ChildEnvironment(environ);
+  return invocation;
+}
+
+}  // namespace
+
+RunOutcome RunProgram(const std::string& name, const std::vector<std::string>& arguments) {
+  RunOutcome outcome;
+  Expected<Expected<Invocation>> prepared =
+      UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments); });
+  if (!prepared.ok()) {
+    outcome.failure = prepared.error();
     return outcome;
   }
+  if (!prepared.value().ok()) {
+    outcome.failure = prepared.value().error();
+    return outcome;
+  }
+  Invocation& invocation = prepared.value().value();
+  const std::string fork_exec = "fork/exec " + invocation.path;
 
   int fd;
   do {
@@ -111,72 +256,73 @@ RunOutcome RunProgram(const std::string& name, const std::vector<std::string>& a
     return outcome;
   }
   int pipe_ends[2];
-  if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+  if (OpenPipe(pipe_ends) != 0) {
     outcome.failure = SystemFailure("pipe2", errno);
     return outcome;
   }
   Descriptor read_end(pipe_ends[0]);
   Descriptor write_end(pipe_ends[1]);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, null_input.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, write_end.get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, write_end.get(), STDERR_FILENO);
-
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t empty;
-  sigemptyset(&empty);
-  posix_spawnattr_setsigmask(&attributes, &empty);
-  posix_spawnattr_setsigdefault(&attributes, &reset_signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(name.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<const char*> envp = ChildEnvironment(environ);
-
-  pid_t pid;
-  const int spawn_error = posix_spawn(&pid, program.value().c_str(), &actions, &attributes,
-                                      argv.data(), const_cast<char* const*>(envp.data()));
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  null_input.Close();
-  write_end.Close();
-  if (spawn_error != 0) {
-    outcome.failure = SystemFailure("fork/exec " + program.value(), spawn_error);
+  if (OpenPipe(pipe_ends) != 0) {
+    outcome.failure = SystemFailure("pipe2", errno);
     return outcome;
   }
+  Descriptor error_read_end(pipe_ends[0]);
+  Descriptor error_write_end(pipe_ends[1]);
+
+  // A child's exit is only waited for with SIGCHLD at its default action: when it is
+  // ignored, the system reaps children itself and waiting fails. The program may have been
+  // started that way; git and its hooks must not inherit it either.
+  struct sigaction default_action = {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(SIGCHLD, &default_action, nullptr);
+
+  const ChildPlan plan = {invocation.path.c_str(),
+                          invocation.argv.data(),
+                          const_cast<char* const*>(invocation.envp.data()),
+                          null_input.get(),
+                          write_end.get(),
+                          error_write_end.get(),
+                          !FileSizeSignalIgnoredAtStart()};
+  const pid_t pid = StartChild(plan);
+  const int start_error = pid < 0 ? errno : 0;
+  null_input.Close();
+  write_end.Close();
+  error_write_end.Close();
+  if (pid < 0) {
+    outcome.failure = SystemFailure(fork_exec, start_error);
+    return outcome;
+  }
+  if (const int exec_error = ReadChildError(error_read_end.get())) {
+    (void)Reap(pid);
+    outcome.failure = SystemFailure(fork_exec, exec_error);
+    return outcome;
+  }
+  error_read_end.Close();
 
   // Everything git and any process that inherited the pipe from it write, until all of them
   // have closed it; only then is git reaped.
   const bool gathered = outcome.output.ReadAll(read_end.get());
   read_end.Close();
 
-  int status;
-  pid_t waited;
-  do {
-    waited = waitpid(pid, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited < 0) {
-    outcome.failure = SystemFailure("wait", errno);
+  Expected<int> status = Reap(pid);
+  if (!status.ok()) {
+    outcome.failure = status.error();
     return outcome;
   }
   if (!gathered) {
     outcome.failure = SystemFailure("read", ENOMEM);
     return outcome;
   }
-  if (WIFSIGNALED(status)) {
+  if (WIFSIGNALED(status.value())) {
     outcome.kind = RunOutcome::Kind::kSignaled;
-    std::string text = "signal: " + SignalName(WTERMSIG(status));
-    if (WCOREDUMP(status)) text += " (core dumped)";
+    std::string text = "signal: " + SignalName(WTERMSIG(status.value()));
+    if (WCOREDUMP(status.value())) text += " (core dumped)";
     outcome.failure = Error::Failure(std::move(text));
     return outcome;
   }
   outcome.kind = RunOutcome::Kind::kExited;
-  outcome.status = WEXITSTATUS(status);
+  outcome.status = WEXITSTATUS(status.value());
   if (outcome.status != 0) {
     outcome.failure = Error::Failure("exit status " + std::to_string(outcome.status));
   }

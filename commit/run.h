@@ -3,8 +3,6 @@
 #ifndef CCOMMIT_COMMIT_RUN_H_
 #define CCOMMIT_COMMIT_RUN_H_
 
-#include <signal.h>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -56,8 +54,9 @@ struct RunOutcome {
 std::vector<const char*> ChildEnvironment(const char* const* environment);
 
 // Finds name on PATH and runs it with the given arguments (argument zero is name itself).
-// reset_signals are set back to their default action in the child; its signal mask is empty.
-RunOutcome RunProgram(const std::string& name, const std::vector<std::string>& arguments,
-                      const sigset_t& reset_signals);
+// The child starts with an empty signal mask, every caught signal at its default action, and
+// SIGCHLD at its default action in both processes. A failure to start it, before or in its
+// exec, is reported as "fork/exec <path>: <error>".
+RunOutcome RunProgram(const std::string& name, const std::vector<std::string>& arguments);
 
 #endif  // CCOMMIT_COMMIT_RUN_H_

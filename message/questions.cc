@@ -32,6 +32,7 @@ Answer Ask(ConsoleReader& reader, std::string_view prompt) {
   line.text.erase(0, offset);
   NewLine();
   const bool gone = line.end == ConsoleReader::LineEnd::kReadError ||
+                    line.end == ConsoleReader::LineEnd::kOutOfMemory ||
                     (line.end == ConsoleReader::LineEnd::kNoInput && !reader.interactive());
   return {std::move(line.text), gone};
 }
@@ -109,19 +110,27 @@ std::optional<std::string> InputCloses(ConsoleReader& reader) {
 }
 
 Expected<CommitAnswers> AskQuestions(ConsoleReader& reader) {
-  const Error input_ended = Error::Failure(std::string(kInputEndedText));
+  // Why the questions stopped before all required answers were given.
+  auto stopped = [&reader] {
+    return Error::Failure(std::string(reader.out_of_memory() ? kOutOfMemoryText : kInputEndedText));
+  };
   CommitAnswers answers;
   answers.Type = InputType(reader);
-  if (answers.Type == nullptr) return input_ended;
+  if (answers.Type == nullptr) return stopped();
   std::optional<std::string> scope = InputScope(reader);
-  if (!scope) return input_ended;
+  if (!scope) return stopped();
   answers.Scope = std::move(*scope);
   std::optional<std::string> subject = InputSubject(reader);
-  if (!subject) return input_ended;
+  if (!subject) return stopped();
   answers.Subject = std::move(*subject);
+  // An optional answer that did not fit in memory is lost, not absent: stop at once rather
+  // than commit a message without it.
   answers.Body = InputBody(reader);
+  if (reader.out_of_memory()) return stopped();
   answers.BreakingChange = InputBreakingChange(reader);
+  if (reader.out_of_memory()) return stopped();
   answers.Closes = InputCloses(reader);
+  if (reader.out_of_memory()) return stopped();
   return answers;
 }
 

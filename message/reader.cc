@@ -3,12 +3,27 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 
 #include "base/io.h"
 
 ConsoleReader::ConsoleReader(int fd) : fd_(fd), interactive_(isatty(fd) == 1) {}
 
 ConsoleReader::Line ConsoleReader::ReadLine() {
+  Line line{{}, LineEnd::kOutOfMemory};
+  if (out_of_memory_) return line;
+  try {
+    return ReadLineOrThrow();
+  } catch (const std::bad_alloc&) {
+    // The answer is lost either way; the caller stops with a failure instead of taking a
+    // truncated answer for a whole one.
+    out_of_memory_ = true;
+    start_ = end_ = 0;
+    return line;
+  }
+}
+
+ConsoleReader::Line ConsoleReader::ReadLineOrThrow() {
   Line line{{}, LineEnd::kLineFeed};
   for (;;) {
     if (start_ < end_) {

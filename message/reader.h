@@ -16,6 +16,7 @@ class ConsoleReader {
     kEndOfInput,  // input ended after at least one byte of the line
     kNoInput,     // input ended before any byte of the line
     kReadError,   // a read failed; the bytes before it are the line
+    kOutOfMemory, // the line did not fit in memory; its text is empty
   };
 
   struct Line {
@@ -34,9 +35,15 @@ class ConsoleReader {
   // Whether the descriptor was a terminal when the reader was made.
   bool interactive() const { return interactive_; }
 
+  // Whether a line has ended in kOutOfMemory; reading stops for good then.
+  bool out_of_memory() const { return out_of_memory_; }
+
  private:
+  Line ReadLineOrThrow();
+
   int fd_;
   bool interactive_;
+  bool out_of_memory_ = false;
   char buffer_[kBufferSize];
   size_t start_ = 0;  // first unread byte in buffer_
   size_t end_ = 0;    // one past the last byte read into buffer_

@@ -2,6 +2,7 @@
 // place, mode, contents), git's descriptors and environment, git's output and exit, git
 // ended by a signal, finding git on PATH, and a temporary directory that cannot be used.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -357,6 +358,14 @@ TEST_F(GitRunTest, GitIsLookedUpOnPath) {
   sandbox_.WriteFile("exit status 1/git", "echo this is not a program\n", 0755);
   sandbox_.MakeDir("script");
   sandbox_.WriteFile("script/git", "#!/bin/sh\nprintf 'from a script\\n'\n", 0755);
+  // A named pipe with execute bits passes the search, but the system refuses to execute it.
+  sandbox_.MakeDir("fifo");
+  chmod(sandbox_.MakeFifo("fifo/git").c_str(), 0755);
+  // A program that is open for writing cannot be executed: "text file busy".
+  sandbox_.MakeDir("busy");
+  sandbox_.WriteFile("busy/git", "#!/bin/sh\nexit 0\n", 0755);
+  const int busy_fd = open((root + "/busy/git").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(busy_fd, 0);
 
   const std::string not_found = "exec: \"git\": executable file not found in $PATH";
   const std::string relative =
@@ -365,7 +374,6 @@ TEST_F(GitRunTest, GitIsLookedUpOnPath) {
                               root + "/d_dirlink";
   const std::string junk = "fork/exec " + root + "/junk/git: exec format error";
   const char* const kRaw = "the environment passed on as given";
-  const char* const kExec = "exec failures of a child reported by posix_spawn";
   const std::vector<PathCase> cases = {
       {"PATH absent", {}, "", not_found},
       {"PATH empty", {"PATH="}, "", not_found},
@@ -380,13 +388,14 @@ TEST_F(GitRunTest, GitIsLookedUpOnPath) {
       {"relative entry", {"PATH=here"}, "", relative},
       {"relative entry with dot elements", {"PATH=./here/../here/"}, "", relative},
       {"dot without a match there", {"PATH=.:" + bin}, "", ""},
-      {"not a program", {"PATH=" + root + "/junk:" + bin}, "", junk, kExec},
-      {"cleaned lexically", {"PATH=" + root + "//./junk/sub/..//"}, "", junk, kExec},
+      {"not a program", {"PATH=" + root + "/junk:" + bin}, "", junk},
+      {"cleaned lexically", {"PATH=" + root + "//./junk/sub/..//"}, "", junk},
       {"a directory named exit status",
        {"PATH=" + root + "/exit status 1"},
        "",
-       "fork/exec " + root + "/exit status 1/git: exec format error",
-       kExec},
+       "fork/exec " + root + "/exit status 1/git: exec format error"},
+      {"a named pipe", {"PATH=" + root + "/fifo"}, "", "fork/exec " + root + "/fifo/git: permission denied"},
+      {"a busy program", {"PATH=" + root + "/busy"}, "", "fork/exec " + root + "/busy/git: text file busy"},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,6 +416,7 @@ TEST_F(GitRunTest, GitIsLookedUpOnPath) {
       EXPECT_FALSE(sandbox_.Record().ran);
     }
   }
+  close(busy_fd);
 
   SCOPED_TRACE("a script with #!");
   Command command = Answered();

@@ -2,6 +2,7 @@
 // composed message, "nothing to commit" comes back with git's own text and status, -amend
 // rewrites the last message, and outside a repository git's failure is passed on.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -153,6 +154,29 @@ TEST_F(RealGitTest, AmendRewritesTheLastMessage) {
   const Result result = Ccommit({"-amend"}, "2\nparser\nsecond message\nwith a body\n\n\n");
   EXPECT_EQ(result.Describe(), "exit 0");
   EXPECT_EQ(WithoutTrailingLineFeeds(LastMessage()), "fix(parser): second message\n\nwith a body");
+  EXPECT_EQ(Git({"rev-list", "--count", "HEAD"}).out, "1\n");
+}
+
+// A parent that ignores SIGCHLD (some daemons, CI runners and language runtimes do) must not
+// make waiting for git fail after git has committed, nor pass the ignored SIGCHLD on to git,
+// whose hooks run children of their own and wait for them.
+TEST_F(RealGitTest, CommitWorksWhenTheParentIgnoresSigchld) {
+  sandbox_.WriteFile("repo/.git/hooks/pre-commit",
+                     "#!/bin/sh\n"
+                     "answer=$(echo from-a-child) || exit 1\n"
+                     "sh -c 'exit 0' || exit 1\n"
+                     "echo \"hook: $answer\"\n",
+                     0755);
+  ChangeFile("content\n");
+  Command command = sandbox_.Ccommit({}, "1\nhooks\nrun a child\n\n\n\n");
+  command.env = Env();
+  command.cwd = repo_;
+  command.ignored_signals = {SIGCHLD};
+  const Result result = RunCommand(command);
+  EXPECT_EQ(result.Describe(), "exit 0");
+  EXPECT_TRUE(result.out.starts_with(SessionAsked() + "hook: from-a-child\n[")) << result.out;
+  EXPECT_NE(result.out.find("] feat(hooks): run a child\n"), std::string::npos) << result.out;
+  EXPECT_EQ(WithoutTrailingLineFeeds(LastMessage()), "feat(hooks): run a child");
   EXPECT_EQ(Git({"rev-list", "--count", "HEAD"}).out, "1\n");
 }
 

@@ -1,7 +1,7 @@
 #include "app/about.h"
 
 #include "app/about_config.h"
-#include "base/io.h"
+#include "base/fd_io.h"
 
 std::string AboutText() {
   const std::string rule(40, '-');

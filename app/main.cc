@@ -8,7 +8,8 @@
 
 #include "app/about.h"
 #include "app/options.h"
-#include "base/io.h"
+#include "base/fd_io.h"
+#include "base/process_state.h"
 #include "commit/commit.h"
 #include "message/questions.h"
 #include "message/reader.h"
@@ -23,18 +24,17 @@ void PrintFailure(const Error& failure) { WriteOut(failure.text() + "\n"); }
 int Run(int argc, char** argv, ConsoleReader& reader) {
   const std::string_view program = argc > 0 ? argv[0] : "ccommit";
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const ScanResult scan = ScanArguments(arguments);
-  switch (scan.kind) {
-    case ScanResult::Kind::kHelp:
-      WriteErr(UsageText(program));
-      return 0;
-    case ScanResult::Kind::kError:
-      WriteErr(scan.error + "\n" + UsageText(program));
-      return kExitUsage;
-    case ScanResult::Kind::kRun:
-      break;
+  const Expected<CommandLine> scan = ScanArguments(arguments);
+  if (!scan.ok()) {
+    WriteErr(scan.error().text() + "\n" + UsageText(program));
+    return kExitUsage;
   }
-  if (scan.options.author) {
+  if (scan.value().help) {
+    WriteErr(UsageText(program));
+    return 0;
+  }
+  const Options& options = scan.value().options;
+  if (options.author) {
     Author();
     return 0;
   }
@@ -50,7 +50,7 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     PrintFailure(message.error());
     return kExitFailure;
   }
-  Expected<int> git_status = GitCommit(message.value(), scan.options.amend, scan.options.S);
+  Expected<int> git_status = GitCommit(message.value(), options.amend, options.S);
   if (!git_status.ok()) {
     PrintFailure(git_status.error());
     return kExitFailure;
@@ -61,8 +61,7 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OpenMissingStandardDescriptors();
-  IgnoreFileSizeSignal();
+  SettleInheritedState();
   static ConsoleReader reader(0);
   try {
     return Run(argc, argv, reader);

@@ -34,17 +34,12 @@ const Switch* FindSwitch(std::string_view name) {
   return nullptr;
 }
 
-ScanResult Failed(std::string message) {
-  ScanResult result;
-  result.kind = ScanResult::Kind::kError;
-  result.error = std::move(message);
-  return result;
-}
+Error Failed(std::string message) { return Error::Failure(std::move(message)); }
 
 }  // namespace
 
-ScanResult ScanArguments(std::span<const std::string_view> arguments) {
-  ScanResult result;
+Expected<CommandLine> ScanArguments(std::span<const std::string_view> arguments) {
+  CommandLine result;
   for (std::string_view argument : arguments) {
     if (argument.size() < 2 || argument[0] != '-') break;
     size_t dashes = 1;
@@ -66,7 +61,7 @@ ScanResult ScanArguments(std::span<const std::string_view> arguments) {
     const Switch* option = FindSwitch(name);
     if (option == nullptr) {
       if (name == "h" || name == "help") {
-        result.kind = ScanResult::Kind::kHelp;
+        result.help = true;
         return result;
       }
       return Failed("flag provided but not defined: -" + std::string(name));

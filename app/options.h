@@ -6,23 +6,24 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
+
 struct Options {
   bool amend = false;   // git commit --amend
   bool S = false;       // git commit -S
   bool author = false;  // print the about block instead
 };
 
-struct ScanResult {
-  enum class Kind { kRun, kHelp, kError };
-  Kind kind = Kind::kRun;
+// What the command line asks for.
+struct CommandLine {
+  bool help = false;  // -h or -help: print the usage text and stop
   Options options;
-  std::string error;  // with kError: the message line, without its line feed
 };
 
 // Scans the arguments after the program name. Either dash form (-amend, --amend) works;
 // a value may follow '='. Scanning stops at the first argument that is not an option and
-// after "--".
-ScanResult ScanArguments(std::span<const std::string_view> arguments);
+// after "--". The failure's text is the option error's message line, without a line feed.
+Expected<CommandLine> ScanArguments(std::span<const std::string_view> arguments);
 
 // "Usage of <program>:" and one entry per switch.
 std::string UsageText(std::string_view program);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Kind = ScanResult::Kind;
+enum class Kind { kRun, kHelp, kError };
 
 struct Case {
   std::vector<std::string_view> arguments;
@@ -65,16 +65,17 @@ TEST(ScanArguments, SwitchesValuesAndWhereScanningStops) {
       {{"-amend", "-x", "-S"}, Kind::kError, {}, "flag provided but not defined: -x"},
   };
   for (const Case& c : cases) {
-    const ScanResult result = ScanArguments(c.arguments);
+    const Expected<CommandLine> result = ScanArguments(c.arguments);
     const std::string name = Describe(c.arguments);
-    ASSERT_EQ(result.kind, c.kind) << name;
+    const Kind kind = !result.ok() ? Kind::kError : result.value().help ? Kind::kHelp : Kind::kRun;
+    ASSERT_EQ(kind, c.kind) << name;
     if (c.kind == Kind::kRun) {
-      EXPECT_EQ(result.options.amend, c.options.amend) << name;
-      EXPECT_EQ(result.options.S, c.options.S) << name;
-      EXPECT_EQ(result.options.author, c.options.author) << name;
+      EXPECT_EQ(result.value().options.amend, c.options.amend) << name;
+      EXPECT_EQ(result.value().options.S, c.options.S) << name;
+      EXPECT_EQ(result.value().options.author, c.options.author) << name;
     }
     if (c.kind == Kind::kError) {
-      EXPECT_EQ(result.error, c.error) << name;
+      EXPECT_EQ(result.error().text(), c.error) << name;
     }
   }
 }

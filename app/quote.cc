@@ -1,6 +1,6 @@
 #include "app/quote.h"
 
-#include "message/text.h"
+#include "base/utf8.h"
 
 namespace {
 

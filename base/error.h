@@ -1,8 +1,12 @@
-// Failures as values: an Error carries one line of text naming the operation that failed;
-// it is returned up to main, which prints it once.
+// Failures as values: an Error carries one line of text naming the operation that failed and
+// why; it is returned up to main, which prints it once. Expected<T> is a value or the Error
+// that prevented it. Both must be looked at ([[nodiscard]]); reading the value of a failure
+// is a programming error, caught by an assertion in builds without NDEBUG (debug and
+// sanitizer builds).
 #ifndef CCOMMIT_BASE_ERROR_H_
 #define CCOMMIT_BASE_ERROR_H_
 
+#include <cassert>
 #include <new>
 #include <optional>
 #include <string>
@@ -24,22 +28,37 @@ class [[nodiscard]] Error {
   std::string text_;
 };
 
-// Either a value or the failure that prevented it.
 template <typename T>
 class [[nodiscard]] Expected {
  public:
   Expected(T value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
-  Expected(Error error) : error_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+  Expected(Error error) : error_(std::move(error)) {  // NOLINT(google-explicit-constructor)
+    assert(error_.failed() && "an Expected without a value needs a failure");
+  }
 
   bool ok() const { return value_.has_value(); }
-  T& value() { return *value_; }
-  const T& value() const { return *value_; }
-  const Error& error() const { return error_; }
+  T& value() {
+    assert(ok() && "value() of a failure");
+    return *value_;
+  }
+  const T& value() const {
+    assert(ok() && "value() of a failure");
+    return *value_;
+  }
+  const Error& error() const {
+    assert(!ok() && "error() of a success");
+    return error_;
+  }
 
  private:
   std::optional<T> value_;
   Error error_;
 };
+
+// The text of a failure caused by running out of memory during operation.
+inline std::string OutOfMemoryText(std::string_view operation) {
+  return std::string(operation) + ": cannot allocate memory";
+}
 
 // Calls f and gives its result, or the failure "<operation>: cannot allocate memory" when
 // memory ran out inside it. Objects f made are destroyed on the way out, so a file it owned
@@ -49,7 +68,7 @@ auto UnlessOutOfMemory(std::string_view operation, F&& f) -> Expected<decltype(f
   try {
     return f();
   } catch (const std::bad_alloc&) {
-    return Error::Failure(std::string(operation) + ": cannot allocate memory");
+    return Error::Failure(OutOfMemoryText(operation));
   }
 }
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <utility>
 
-#include "base/io.h"
-#include "commit/run.h"
-#include "commit/temp_file.h"
+#include "base/fd_io.h"
+#include "base/run.h"
+#include "base/temp_file.h"
 #include "message/text.h"
 
 std::vector<std::string> GitArguments(bool amend, bool sign, const std::string& message_path) {
@@ -24,11 +24,9 @@ namespace {
 // single write straight from the buffer.
 void PrintTrimmed(OutputBuffer& output) {
   const std::string_view trimmed = TrimWhiteSpace(output.view());
-  const size_t offset = static_cast<size_t>(trimmed.data() - output.view().data());
-  const size_t length = trimmed.size();
-  if (output.Reserve(1)) {  // room for the line feed even if nothing was trimmed at the end
-    output.data()[offset + length] = '\n';
-    WriteOut(std::string_view(output.data() + offset, length + 1));
+  Expected<std::string_view> line = output.WithLineFeedAfter(trimmed);
+  if (line.ok()) {
+    WriteOut(line.value());
     return;
   }
   WriteOut(trimmed);
@@ -38,18 +36,18 @@ void PrintTrimmed(OutputBuffer& output) {
 }  // namespace
 
 Expected<int> GitCommit(std::string_view message, bool amend, bool sign) {
-  Expected<std::unique_ptr<MessageFile>> created =
-      MessageFile::Create(TempDirectory(std::getenv("TMPDIR")));
+  Expected<std::unique_ptr<TempFile>> created =
+      TempFile::Create(TempDirectory(std::getenv("TMPDIR")), kMessageFilePrefix);
   if (!created.ok()) return created.error();
-  MessageFile& file = *created.value();
+  TempFile& file = *created.value();
 
   if (Error failure = file.Write(message)) return failure;
 
-  RunOutcome outcome = RunProgram("git", GitArguments(amend, sign, file.path()));
+  Expected<Finished> git = RunProgram("git", GitArguments(amend, sign, file.path()));
   // The file goes before anything is printed, so that nothing is left behind even if the
   // process dies writing git's output.
   file.Remove();
-  if (outcome.kind != RunOutcome::Kind::kExited) return outcome.failure;
-  PrintTrimmed(outcome.output);
-  return outcome.status;
+  if (!git.ok()) return git.error();
+  PrintTrimmed(git.value().output);
+  return git.value().status;
 }

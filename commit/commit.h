@@ -9,6 +9,9 @@
 
 #include "base/error.h"
 
+// The message file's name in the temporary directory: this prefix and a random number.
+inline constexpr std::string_view kMessageFilePrefix = "git_commit_";
+
 // git's arguments: commit [--amend] [-S] -F path, in that order.
 std::vector<std::string> GitArguments(bool amend, bool sign, const std::string& message_path);
 

@@ -22,17 +22,19 @@ constexpr std::string_view kEntries =
     "  -amend\n    \t覆盖上次提交信息\n"
     "  -author\n    \t关于本软件开发者\n";
 
-struct Expected {
-  ScanResult::Kind kind = ScanResult::Kind::kRun;
+enum class Kind { kRun, kHelp, kError };
+
+struct Reference {
+  Kind kind = Kind::kRun;
   Options options;
   std::string error;
   std::optional<std::string> bad_value;  // the value of an "invalid boolean value" error
 };
 
-Expected ReferenceScan(const std::vector<std::string_view>& arguments) {
-  Expected out;
+Reference ReferenceScan(const std::vector<std::string_view>& arguments) {
+  Reference out;
   auto fail = [&](std::string message) {
-    out.kind = ScanResult::Kind::kError;
+    out.kind = Kind::kError;
     out.error = std::move(message);
     return out;
   };
@@ -55,7 +57,7 @@ Expected ReferenceScan(const std::vector<std::string_view>& arguments) {
                                      : nullptr;
     if (field == nullptr) {
       if (name == "h" || name == "help") {
-        out.kind = ScanResult::Kind::kHelp;
+        out.kind = Kind::kHelp;
         return out;
       }
       return fail("flag provided but not defined: -" + std::string(name));
@@ -92,21 +94,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view program = pieces.front();
   const std::vector<std::string_view> arguments(pieces.begin() + 1, pieces.end());
 
-  const ScanResult got = ScanArguments(arguments);
-  const Expected expected = ReferenceScan(arguments);
-  FUZZ_CHECK(got.kind == expected.kind, "the scan ends the same way as the rules say");
-  if (got.kind == ScanResult::Kind::kRun) {
-    FUZZ_CHECK(got.options.amend == expected.options.amend && got.options.S == expected.options.S &&
-                   got.options.author == expected.options.author,
+  const ::Expected<CommandLine> scanned = ScanArguments(arguments);
+  const Kind kind = !scanned.ok() ? Kind::kError : scanned.value().help ? Kind::kHelp : Kind::kRun;
+  const Reference expected = ReferenceScan(arguments);
+  FUZZ_CHECK(kind == expected.kind, "the scan ends the same way as the rules say");
+  if (kind == Kind::kRun) {
+    const Options& got = scanned.value().options;
+    FUZZ_CHECK(got.amend == expected.options.amend && got.S == expected.options.S &&
+                   got.author == expected.options.author,
                "each switch ends with the value its last occurrence gave");
   }
-  if (got.kind == ScanResult::Kind::kError) {
-    FUZZ_CHECK(got.error == expected.error, "the error message is the one the rules give");
-    FUZZ_CHECK(got.error.find('\n') == std::string::npos || !expected.bad_value,
+  if (kind == Kind::kError) {
+    const std::string& error = scanned.error().text();
+    FUZZ_CHECK(error == expected.error, "the error message is the one the rules give");
+    FUZZ_CHECK(error.find('\n') == std::string::npos || !expected.bad_value,
                "a bad-value message is one line");
     if (expected.bad_value) {
       // "invalid boolean value " + %q + " for -name: parse error"
-      const std::string_view message = got.error;
+      const std::string_view message = error;
       const size_t open = message.find('"');
       const size_t close = message.rfind("\" for -");
       FUZZ_CHECK(open != std::string_view::npos && close != std::string_view::npos && close > open,

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/io.h"
+#include "base/fd_io.h"
 #include "fuzz/reference.h"
 
 namespace stream {
@@ -74,7 +74,7 @@ class Source {
     Source source;
     source.fd_ = memfd_create("fuzz-input", MFD_CLOEXEC);
     FUZZ_CHECK(source.fd_ >= 0, "memfd_create works");
-    FUZZ_CHECK(WriteAll(source.fd_, payload) == 0, "the payload is written");
+    FUZZ_CHECK(WriteAllOrErrno(source.fd_, payload) == 0, "the payload is written");
     FUZZ_CHECK(lseek(source.fd_, 0, SEEK_SET) == 0, "the file is rewound");
     return source;
   }

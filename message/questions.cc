@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "base/io.h"
+#include "base/fd_io.h"
 #include "message/text.h"
 
 namespace {

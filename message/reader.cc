@@ -1,13 +1,11 @@
 #include "message/reader.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <new>
 
-#include "base/io.h"
+#include "base/fd_io.h"
 
-ConsoleReader::ConsoleReader(int fd) : fd_(fd), interactive_(isatty(fd) == 1) {}
+ConsoleReader::ConsoleReader(int fd) : fd_(fd), interactive_(IsTerminal(fd)) {}
 
 ConsoleReader::Line ConsoleReader::ReadLine() {
   Line line{{}, LineEnd::kOutOfMemory};
@@ -39,16 +37,16 @@ ConsoleReader::Line ConsoleReader::ReadLineOrThrow() {
       line.text.append(begin, available);
       start_ = end_ = 0;
     }
-    const ssize_t n = ReadSome(fd_, buffer_, kBufferSize);
-    if (n <= 0) {
-      if (n < 0) {
-        line.end = LineEnd::kReadError;
-      } else {
-        line.end = line.text.empty() ? LineEnd::kNoInput : LineEnd::kEndOfInput;
-      }
+    const Expected<size_t> n = ReadSome(fd_, buffer_, kBufferSize);
+    if (!n.ok()) {
+      line.end = LineEnd::kReadError;
+      return line;
+    }
+    if (n.value() == 0) {
+      line.end = line.text.empty() ? LineEnd::kNoInput : LineEnd::kEndOfInput;
       return line;
     }
     start_ = 0;
-    end_ = static_cast<size_t>(n);
+    end_ = n.value();
   }
 }

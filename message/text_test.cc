@@ -43,35 +43,6 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
   }
 }
 
-TEST(DecodeFirst, RejectsWhatIsNotUtf8ByteByByte) {
-  struct Case {
-    const char* name;
-    std::string input;
-    bool valid;
-    size_t length;
-    char32_t code_point;
-  };
-  const Case cases[] = {
-      {"ASCII", "a", true, 1, U'a'},
-      {"two bytes", "\u00E9", true, 2, 0xE9},
-      {"three bytes", "\u3000", true, 3, 0x3000},
-      {"four bytes", "\U0001F600", true, 4, 0x1F600},
-      {"largest code point", "\xF4\x8F\xBF\xBF", true, 4, 0x10FFFF},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", false, 1, 0xF4},
-      {"surrogate", "\xED\xA0\x80", false, 1, 0xED},
-      {"overlong two bytes", "\xC1\xBF", false, 1, 0xC1},
-      {"overlong three bytes", "\xE0\x9F\xBF", false, 1, 0xE0},
-      {"lone continuation", "\x80", false, 1, 0x80},
-      {"truncated", "\xE3\x80", false, 1, 0xE3},
-  };
-  for (const Case& c : cases) {
-    const DecodedChar d = DecodeFirst(c.input);
-    EXPECT_EQ(d.valid, c.valid) << c.name;
-    EXPECT_EQ(d.length, c.length) << c.name;
-    EXPECT_EQ(d.code_point, c.code_point) << c.name;
-  }
-}
-
 TEST(ReadNumber, AcceptsSignedDecimalInThe64BitRange) {
   struct Case {
     const char* input;

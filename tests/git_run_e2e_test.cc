@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
 #include "e2e_texts.h"
 #include "harness.h"
 
@@ -322,12 +323,14 @@ TEST_F(GitRunTest, CoreDumpIsReportedWhenTheSystemReportsIt) {
   ASSERT_EQ(alone.Describe(), "signal " + std::to_string(SIGSEGV));
   std::cout << "this system " << (alone.core_dumped ? "reports" : "does not report")
             << " core dumps here\n";
+  // A build for a system without WCOREDUMP cannot tell, and never says so.
+  const bool reported = alone.core_dumped && CCOMMIT_HAVE_WCOREDUMP;
 
   const Result result =
       RunWith(Answered(fake_git::Actions({fake_git::KillCore("SEGV")})));
   EXPECT_EQ(result.Describe(), "exit 1");
   EXPECT_EQ(result.out, SessionAsked() + "signal: segmentation fault" +
-                            (alone.core_dumped ? " (core dumped)" : "") + "\n");
+                            (reported ? " (core dumped)" : "") + "\n");
 }
 
 struct PathCase {

@@ -1,32 +1,50 @@
-#include "commit/temp_file.h"
+#include "base/temp_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include "base/platform.h"  // says which system interfaces exist
+
+#if CCOMMIT_HAVE_SYS_RANDOM_H
+#include <sys/random.h>
+#endif
+
 #include <atomic>
+#include <ctime>
 #include <random>
 
-#include "base/io.h"
-#include "commit/sys_text.h"
+#include "base/fd_io.h"
+#include "base/process_state.h"
+#include "base/sys_text.h"
 
 namespace {
 
-// A generator seeded from system entropy once per process.
-uint32_t RandomNumber() {
-  static std::mt19937 generator = [] {
-    uint32_t seed[8] = {};
-    if (getentropy(seed, sizeof seed) != 0) {
-      seed[0] = static_cast<uint32_t>(getpid());
-      seed[1] = static_cast<uint32_t>(time(nullptr));
-    }
-    std::seed_seq sequence(std::begin(seed), std::end(seed));
-    return std::mt19937(sequence);
-  }();
-  return static_cast<uint32_t>(generator());
+// Fills seed from the system's entropy source; gives false if there is none.
+bool ReadEntropy(uint32_t (&seed)[8]) {
+#if CCOMMIT_HAVE_GETENTROPY
+  return getentropy(seed, sizeof seed) == 0;
+#else
+  int fd;
+  do {
+    fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  char* bytes = reinterpret_cast<char*>(seed);
+  size_t got = 0;
+  int error_number = 0;
+  while (got < sizeof seed) {
+    const long n = ReadSomeOrErrno(fd, bytes + got, sizeof seed - got, &error_number);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  return got == sizeof seed;
+#endif
 }
 
-// While the message file exists, SIGINT, SIGTERM and SIGHUP remove it and then end the
+// While the file exists, SIGINT, SIGTERM and SIGHUP remove it and then end the
 // process by the same signal. A signal that is ignored stays ignored.
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
@@ -94,38 +112,43 @@ void RestoreHandlers() {
 
 }  // namespace
 
+uint32_t RandomNumber() {
+  static std::mt19937 generator = [] {
+    uint32_t seed[8] = {};
+    if (!ReadEntropy(seed)) {
+      seed[0] = static_cast<uint32_t>(getpid());
+      seed[1] = static_cast<uint32_t>(time(nullptr));
+    }
+    std::seed_seq sequence(std::begin(seed), std::end(seed));
+    return std::mt19937(sequence);
+  }();
+  return static_cast<uint32_t>(generator());
+}
+
 std::string TempDirectory(const char* tmpdir_value) {
   if (tmpdir_value == nullptr || *tmpdir_value == '\0') return "/tmp";
   return tmpdir_value;
 }
 
-std::string TempPath(std::string_view directory, std::string_view suffix) {
+std::string TempPath(std::string_view directory, std::string_view prefix, std::string_view suffix) {
   std::string path(directory);
   if (path.empty() || path.back() != '/') path += '/';
-  path.append(kTempPrefix).append(suffix);
+  path.append(prefix).append(suffix);
   return path;
 }
 
-sigset_t MessageFile::HandledSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (size_t i = 0; i < kFatalCount; ++i) {
-    if (g_installed[i]) sigaddset(&set, kFatalSignals[i]);
-  }
-  return set;
-}
-
-Expected<std::unique_ptr<MessageFile>> MessageFile::Create(const std::string& directory) {
+Expected<std::unique_ptr<TempFile>> TempFile::Create(const std::string& directory,
+                                                     std::string_view prefix, NumberSource next) {
   FatalSignalsBlocked blocked;
   InstallHandlers();
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-    std::string path = TempPath(directory, std::to_string(RandomNumber()));
+    std::string path = TempPath(directory, prefix, std::to_string(next()));
     int fd;
     do {
       fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
-      std::unique_ptr<MessageFile> file(new MessageFile(std::move(path), fd));
+      std::unique_ptr<TempFile> file(new TempFile(std::move(path), fd));
       g_live_path.store(file->path_.c_str());
       return file;
     }
@@ -136,17 +159,12 @@ Expected<std::unique_ptr<MessageFile>> MessageFile::Create(const std::string& di
     }
   }
   RestoreHandlers();
-  return Error::Failure("createtemp " + TempPath(directory, "*") + ": file already exists");
+  return Error::Failure("createtemp " + TempPath(directory, prefix, "*") + ": file already exists");
 }
 
-Error MessageFile::Write(std::string_view message) {
-  if (const int error_number = WriteAll(fd_, message)) {
-    return Error::Failure("write " + path_ + ": " + ErrnoText(error_number));
-  }
-  return Error();
-}
+Error TempFile::Write(std::string_view text) { return WriteAll(fd_, text, path_); }
 
-void MessageFile::Remove() {
+void TempFile::Remove() {
   if (fd_ < 0) return;
   {
     FatalSignalsBlocked blocked;

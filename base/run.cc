@@ -1,4 +1,4 @@
-#include "commit/run.h"
+#include "base/run.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,9 +11,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "base/io.h"
-#include "commit/git_path.h"
-#include "commit/sys_text.h"
+#include "base/fd_io.h"
+#include "base/look_path.h"
+#include "base/platform.h"
+#include "base/process_state.h"
+#include "base/sys_text.h"
 
 extern char** environ;
 
@@ -71,13 +73,24 @@ bool OutputBuffer::Reserve(size_t extra) {
   return true;
 }
 
-bool OutputBuffer::ReadAll(int fd) {
+Error OutputBuffer::ReadAll(int fd) {
   for (;;) {
-    if (!Reserve(kMinimumRead)) return false;
-    const ssize_t n = ReadSome(fd, data_ + size_, capacity_ - size_);
-    if (n <= 0) return true;
+    if (!Reserve(kMinimumRead)) return Error::Failure(OutOfMemoryText("read"));
+    int error_number = 0;
+    const long n = ReadSomeOrErrno(fd, data_ + size_, capacity_ - size_, &error_number);
+    // A read error ends the output like end of file: what came before it is kept.
+    if (n <= 0) return Error();
     size_ += static_cast<size_t>(n);
   }
+}
+
+Expected<std::string_view> OutputBuffer::WithLineFeedAfter(std::string_view part) {
+  const size_t offset = static_cast<size_t>(part.data() - data_);
+  if (offset + part.size() == size_ && !Reserve(1)) {
+    return Error::Failure(OutOfMemoryText("write"));
+  }
+  data_[offset + part.size()] = '\n';
+  return std::string_view(data_ + offset, part.size() + 1);
 }
 
 std::vector<const char*> ChildEnvironment(const char* const* environment) {
@@ -94,15 +107,43 @@ std::vector<const char*> ChildEnvironment(const char* const* environment) {
 
 namespace {
 
+// Opens a pipe whose two ends are close-on-exec. Without pipe2 the flags are set right after;
+// the program has one thread, so no other exec can happen in between.
+int OpenPipe(int ends[2]) {
+#if CCOMMIT_HAVE_PIPE2
+  return pipe2(ends, O_CLOEXEC);
+#else
+  if (pipe(ends) != 0) return -1;
+  for (int i = 0; i < 2; ++i) {
+    if (fcntl(ends[i], F_SETFD, FD_CLOEXEC) != 0) {
+      const int error_number = errno;
+      close(ends[0]);
+      close(ends[1]);
+      errno = error_number;
+      return -1;
+    }
+  }
+  return 0;
+#endif
+}
+
+bool CoreDumped([[maybe_unused]] int status) {
+#if CCOMMIT_HAVE_WCOREDUMP
+  return WCOREDUMP(status);
+#else
+  return false;
+#endif
+}
+
 // Everything the child needs between fork and exec, prepared beforehand: the child of vfork
 // shares the parent's memory and may only make system calls.
 struct ChildPlan {
   const char* path;
   char* const* argv;
   char* const* envp;
-  int input_fd;     // becomes descriptor 0
-  int output_fd;    // becomes descriptors 1 and 2
-  int error_fd;     // close-on-exec; receives errno if the set-up or the exec fails
+  int input_fd;   // becomes descriptor 0
+  int output_fd;  // becomes descriptors 1 and 2
+  int error_fd;   // close-on-exec; receives errno if the set-up or the exec fails
   bool reset_file_size_signal;
 };
 
@@ -121,8 +162,8 @@ int MoveForExec(int fd, int target) {
 }
 
 [[noreturn]] void FailInChild(int error_fd, int error_number) {
-  WriteAll(error_fd, std::string_view(reinterpret_cast<const char*>(&error_number),
-                                      sizeof error_number));
+  WriteAllOrErrno(error_fd, std::string_view(reinterpret_cast<const char*>(&error_number),
+                                             sizeof error_number));
   _exit(127);
 }
 
@@ -138,8 +179,7 @@ int MoveForExec(int fd, int target) {
     struct sigaction current;
     if (sigaction(signal_number, nullptr, &current) != 0) continue;  // not a valid number
     const bool caught = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
-    const bool reset =
-        caught || (signal_number == SIGXFSZ && plan.reset_file_size_signal);
+    const bool reset = caught || (signal_number == SIGXFSZ && plan.reset_file_size_signal);
     if (reset && sigaction(signal_number, &default_action, nullptr) != 0) {
       FailInChild(plan.error_fd, errno);
     }
@@ -181,8 +221,9 @@ int ReadChildError(int fd) {
   int error_number = 0;
   char* bytes = reinterpret_cast<char*>(&error_number);
   size_t got = 0;
+  int read_error = 0;
   while (got < sizeof error_number) {
-    const ssize_t n = ReadSome(fd, bytes + got, sizeof error_number - got);
+    const long n = ReadSomeOrErrno(fd, bytes + got, sizeof error_number - got, &read_error);
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }
@@ -198,13 +239,6 @@ Expected<int> Reap(pid_t pid) {
   if (waited < 0) return SystemFailure("wait", errno);
   return status;
 }
-
-// Opens a pipe whose two ends are close-on-exec.
-int OpenPipe(int ends[2]) { return pipe2(ends, O_CLOEXEC); }
-
-}  // namespace
-
-namespace {
 
 // The program to run and its argument and environment vectors, which point into arguments
 // and into the environment.
@@ -231,19 +265,12 @@ Expected<Invocation> Prepare(const std::string& name, const std::vector<std::str
 
 }  // namespace
 
-RunOutcome RunProgram(const std::string& name, const std::vector<std::string>& arguments) {
-  RunOutcome outcome;
+Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments) {
   Expected<Expected<Invocation>> prepared =
       UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments); });
-  if (!prepared.ok()) {
-    outcome.failure = prepared.error();
-    return outcome;
-  }
-  if (!prepared.value().ok()) {
-    outcome.failure = prepared.value().error();
-    return outcome;
-  }
-  Invocation& invocation = prepared.value().value();
+  if (!prepared.ok()) return prepared.error();
+  if (!prepared.value().ok()) return prepared.value().error();
+  const Invocation& invocation = prepared.value().value();
   const std::string fork_exec = "fork/exec " + invocation.path;
 
   int fd;
@@ -251,27 +278,18 @@ RunOutcome RunProgram(const std::string& name, const std::vector<std::string>& a
     fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   Descriptor null_input(fd);
-  if (null_input.get() < 0) {
-    outcome.failure = SystemFailure("open /dev/null", errno);
-    return outcome;
-  }
+  if (null_input.get() < 0) return SystemFailure("open /dev/null", errno);
   int pipe_ends[2];
-  if (OpenPipe(pipe_ends) != 0) {
-    outcome.failure = SystemFailure("pipe2", errno);
-    return outcome;
-  }
+  if (OpenPipe(pipe_ends) != 0) return SystemFailure("pipe2", errno);
   Descriptor read_end(pipe_ends[0]);
   Descriptor write_end(pipe_ends[1]);
-  if (OpenPipe(pipe_ends) != 0) {
-    outcome.failure = SystemFailure("pipe2", errno);
-    return outcome;
-  }
+  if (OpenPipe(pipe_ends) != 0) return SystemFailure("pipe2", errno);
   Descriptor error_read_end(pipe_ends[0]);
   Descriptor error_write_end(pipe_ends[1]);
 
-  // A child's exit is only waited for with SIGCHLD at its default action: when it is
+  // A child's exit can only be waited for with SIGCHLD at its default action: when it is
   // ignored, the system reaps children itself and waiting fails. The program may have been
-  // started that way; git and its hooks must not inherit it either.
+  // started that way; the child and its own children must not inherit it either.
   struct sigaction default_action = {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
@@ -289,42 +307,27 @@ RunOutcome RunProgram(const std::string& name, const std::vector<std::string>& a
   null_input.Close();
   write_end.Close();
   error_write_end.Close();
-  if (pid < 0) {
-    outcome.failure = SystemFailure(fork_exec, start_error);
-    return outcome;
-  }
+  if (pid < 0) return SystemFailure(fork_exec, start_error);
   if (const int exec_error = ReadChildError(error_read_end.get())) {
     (void)Reap(pid);
-    outcome.failure = SystemFailure(fork_exec, exec_error);
-    return outcome;
+    return SystemFailure(fork_exec, exec_error);
   }
   error_read_end.Close();
 
-  // Everything git and any process that inherited the pipe from it write, until all of them
-  // have closed it; only then is git reaped.
-  const bool gathered = outcome.output.ReadAll(read_end.get());
+  // Everything the child and any process that inherited the pipe from it write, until all
+  // of them have closed it; only then is the child reaped.
+  Finished finished;
+  const Error gathered = finished.output.ReadAll(read_end.get());
   read_end.Close();
 
   Expected<int> status = Reap(pid);
-  if (!status.ok()) {
-    outcome.failure = status.error();
-    return outcome;
-  }
-  if (!gathered) {
-    outcome.failure = SystemFailure("read", ENOMEM);
-    return outcome;
-  }
+  if (!status.ok()) return status.error();
+  if (gathered) return gathered;
   if (WIFSIGNALED(status.value())) {
-    outcome.kind = RunOutcome::Kind::kSignaled;
     std::string text = "signal: " + SignalName(WTERMSIG(status.value()));
-    if (WCOREDUMP(status.value())) text += " (core dumped)";
-    outcome.failure = Error::Failure(std::move(text));
-    return outcome;
+    if (CoreDumped(status.value())) text += " (core dumped)";
+    return Error::Failure(std::move(text));
   }
-  outcome.kind = RunOutcome::Kind::kExited;
-  outcome.status = WEXITSTATUS(status.value());
-  if (outcome.status != 0) {
-    outcome.failure = Error::Failure("exit status " + std::to_string(outcome.status));
-  }
-  return outcome;
+  finished.status = WEXITSTATUS(status.value());
+  return finished;
 }

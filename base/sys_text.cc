@@ -1,4 +1,4 @@
-#include "commit/sys_text.h"
+#include "base/sys_text.h"
 
 #include <errno.h>
 #include <signal.h>

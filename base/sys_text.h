@@ -1,7 +1,7 @@
 // Fixed texts for system error numbers and signals, the same on every system the program
 // runs on: lower-case phrases without a final full stop.
-#ifndef CCOMMIT_COMMIT_SYS_TEXT_H_
-#define CCOMMIT_COMMIT_SYS_TEXT_H_
+#ifndef CCOMMIT_BASE_SYS_TEXT_H_
+#define CCOMMIT_BASE_SYS_TEXT_H_
 
 #include <string>
 
@@ -11,4 +11,4 @@ std::string ErrnoText(int error_number);
 // "interrupt", "killed", ...; "signal N" for a signal without a name.
 std::string SignalName(int signal_number);
 
-#endif  // CCOMMIT_COMMIT_SYS_TEXT_H_
+#endif  // CCOMMIT_BASE_SYS_TEXT_H_

@@ -1,7 +1,7 @@
 // Finding a program through PATH, the way a shell would, but refusing a match that is only
 // relative to the current directory.
-#ifndef CCOMMIT_COMMIT_GIT_PATH_H_
-#define CCOMMIT_COMMIT_GIT_PATH_H_
+#ifndef CCOMMIT_BASE_LOOK_PATH_H_
+#define CCOMMIT_BASE_LOOK_PATH_H_
 
 #include <string>
 #include <string_view>
@@ -17,4 +17,4 @@ std::string CleanPath(std::string_view path);
 // 'exec: "name": ...'.
 Expected<std::string> LookPath(std::string_view name, const char* path_value);
 
-#endif  // CCOMMIT_COMMIT_GIT_PATH_H_
+#endif  // CCOMMIT_BASE_LOOK_PATH_H_

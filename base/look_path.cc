@@ -1,4 +1,4 @@
-#include "commit/git_path.h"
+#include "base/look_path.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,0 +1,19 @@
+// The state a parent hands the program, made safe at start, and the way out by a signal.
+#ifndef CCOMMIT_BASE_PROCESS_STATE_H_
+#define CCOMMIT_BASE_PROCESS_STATE_H_
+
+// Runs first in main: opens /dev/null on any of descriptors 0, 1 and 2 that is not open, so
+// that no file the program opens later takes a standard descriptor's number; and ignores
+// SIGXFSZ, so that a write beyond the file-size limit fails with EFBIG and can be reported
+// (with the message file removed) instead of ending the process.
+void SettleInheritedState();
+
+// Whether SIGXFSZ was ignored already when the program started, so that a child can be
+// given back what the program was given.
+bool FileSizeSignalIgnoredAtStart();
+
+// Ends the process by signal_number with its default action, whatever the signal's handler
+// or mask was. Async-signal-safe.
+[[noreturn]] void DieBySignal(int signal_number);
+
+#endif  // CCOMMIT_BASE_PROCESS_STATE_H_

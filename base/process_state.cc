@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "base/retry.h"
+
 namespace {
 
 bool g_file_size_signal_ignored_at_start = false;
@@ -12,10 +14,8 @@ bool g_file_size_signal_ignored_at_start = false;
 void OpenMissingStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int null_fd;
-    do {
-      null_fd = open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
-    } while (null_fd < 0 && errno == EINTR);
+    const int null_fd = RetryOnInterrupt(
+        [fd] { return open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC); });
     // open takes the lowest free number, which is fd itself; anything else means the
     // process is out of descriptors, and later opens will report that themselves.
     if (null_fd >= 0 && null_fd != fd) close(null_fd);

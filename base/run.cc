@@ -15,6 +15,7 @@
 #include "base/look_path.h"
 #include "base/platform.h"
 #include "base/process_state.h"
+#include "base/retry.h"
 #include "base/sys_text.h"
 
 extern char** environ;
@@ -154,11 +155,7 @@ int MoveForExec(int fd, int target) {
     const int flags = fcntl(fd, F_GETFD);
     return flags < 0 ? -1 : fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
   }
-  int result;
-  do {
-    result = dup2(fd, target);
-  } while (result < 0 && errno == EINTR);
-  return result < 0 ? -1 : 0;
+  return RetryOnInterrupt([&] { return dup2(fd, target); }) < 0 ? -1 : 0;
 }
 
 [[noreturn]] void FailInChild(int error_fd, int error_number) {
@@ -232,11 +229,9 @@ int ReadChildError(int fd) {
 
 Expected<int> Reap(pid_t pid) {
   int status;
-  pid_t waited;
-  do {
-    waited = waitpid(pid, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited < 0) return SystemFailure("wait", errno);
+  if (RetryOnInterrupt([&] { return waitpid(pid, &status, 0); }) < 0) {
+    return SystemFailure("wait", errno);
+  }
   return status;
 }
 
@@ -273,11 +268,7 @@ Expected<Finished> RunProgram(const std::string& name, const std::vector<std::st
   const Invocation& invocation = prepared.value().value();
   const std::string fork_exec = "fork/exec " + invocation.path;
 
-  int fd;
-  do {
-    fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  Descriptor null_input(fd);
+  Descriptor null_input(RetryOnInterrupt([] { return open("/dev/null", O_RDONLY | O_CLOEXEC); }));
   if (null_input.get() < 0) return SystemFailure("open /dev/null", errno);
   int pipe_ends[2];
   if (OpenPipe(pipe_ends) != 0) return SystemFailure("pipe2", errno);

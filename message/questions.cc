@@ -31,8 +31,7 @@ Answer Ask(ConsoleReader& reader, std::string_view prompt) {
   line.text.resize(offset + trimmed.size());
   line.text.erase(0, offset);
   NewLine();
-  const bool gone = line.end == ConsoleReader::LineEnd::kReadError ||
-                    line.end == ConsoleReader::LineEnd::kOutOfMemory ||
+  const bool gone = line.end == ConsoleReader::LineEnd::kFailed ||
                     (line.end == ConsoleReader::LineEnd::kNoInput && !reader.interactive());
   return {std::move(line.text), gone};
 }
@@ -112,7 +111,7 @@ std::optional<std::string> InputCloses(ConsoleReader& reader) {
 Expected<CommitAnswers> AskQuestions(ConsoleReader& reader) {
   // Why the questions stopped before all required answers were given.
   auto stopped = [&reader] {
-    return Error::Failure(std::string(reader.out_of_memory() ? kOutOfMemoryText : kInputEndedText));
+    return reader.failure() ? reader.failure() : Error::Failure(std::string(kInputEndedText));
   };
   CommitAnswers answers;
   answers.Type = InputType(reader);
@@ -123,14 +122,14 @@ Expected<CommitAnswers> AskQuestions(ConsoleReader& reader) {
   std::optional<std::string> subject = InputSubject(reader);
   if (!subject) return stopped();
   answers.Subject = std::move(*subject);
-  // An optional answer that did not fit in memory is lost, not absent: stop at once rather
-  // than commit a message without it.
+  // An optional answer cut short by a read error or by lack of memory is lost, not absent:
+  // stop at once rather than commit a message without it.
   answers.Body = InputBody(reader);
-  if (reader.out_of_memory()) return stopped();
+  if (reader.failure()) return stopped();
   answers.BreakingChange = InputBreakingChange(reader);
-  if (reader.out_of_memory()) return stopped();
+  if (reader.failure()) return stopped();
   answers.Closes = InputCloses(reader);
-  if (reader.out_of_memory()) return stopped();
+  if (reader.failure()) return stopped();
   return answers;
 }
 

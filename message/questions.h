@@ -39,8 +39,6 @@ struct CommitAnswers {
 // The failure when input that is not a terminal ends before the required answers.
 inline constexpr std::string_view kInputEndedText =
     "input ended before the required answers were given";
-// The failure when an answer is too long to be held in memory.
-inline constexpr std::string_view kOutOfMemoryText = "read: cannot allocate memory";
 
 void NewLine();
 

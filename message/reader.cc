@@ -8,17 +8,20 @@
 ConsoleReader::ConsoleReader(int fd) : fd_(fd), interactive_(IsTerminal(fd)) {}
 
 ConsoleReader::Line ConsoleReader::ReadLine() {
-  Line line{{}, LineEnd::kOutOfMemory};
-  if (out_of_memory_) return line;
+  // A line cut short by a failure is never handed on as a whole one: the rest of it would
+  // become the next answer. The caller stops instead.
+  Line line{{}, LineEnd::kFailed};
+  if (failure_) return line;
   try {
-    return ReadLineOrThrow();
+    line = ReadLineOrThrow();
   } catch (const std::bad_alloc&) {
-    // The answer is lost either way; the caller stops with a failure instead of taking a
-    // truncated answer for a whole one.
-    out_of_memory_ = true;
-    start_ = end_ = 0;
-    return line;
+    failure_ = Error::Failure(OutOfMemoryText("read"));
   }
+  if (failure_) {
+    line = Line{{}, LineEnd::kFailed};
+    start_ = end_ = 0;
+  }
+  return line;
 }
 
 ConsoleReader::Line ConsoleReader::ReadLineOrThrow() {
@@ -37,9 +40,9 @@ ConsoleReader::Line ConsoleReader::ReadLineOrThrow() {
       line.text.append(begin, available);
       start_ = end_ = 0;
     }
-    const Expected<size_t> n = ReadSome(fd_, buffer_, kBufferSize);
+    Expected<size_t> n = ReadSome(fd_, buffer_, kBufferSize);
     if (!n.ok()) {
-      line.end = LineEnd::kReadError;
+      failure_ = n.error();
       return line;
     }
     if (n.value() == 0) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "base/error.h"
+
 class ConsoleReader {
  public:
   static constexpr size_t kBufferSize = 4096;
@@ -15,8 +17,8 @@ class ConsoleReader {
     kLineFeed,    // a line feed ended it
     kEndOfInput,  // input ended after at least one byte of the line
     kNoInput,     // input ended before any byte of the line
-    kReadError,   // a read failed; the bytes before it are the line
-    kOutOfMemory, // the line did not fit in memory; its text is empty
+    kFailed,      // a read failed or the line did not fit in memory: failure() says
+                  // which; the text is empty, since the line is incomplete
   };
 
   struct Line {
@@ -29,21 +31,23 @@ class ConsoleReader {
   ConsoleReader& operator=(const ConsoleReader&) = delete;
 
   // Reads every byte up to the next line feed, however long the line. End of input is not
-  // remembered: the next call reads again, so a terminal user can go on typing.
+  // remembered: the next call reads again, so a terminal user can go on typing. A failure
+  // is: once a line has ended in kFailed, every later line does too, at once.
   Line ReadLine();
 
   // Whether the descriptor was a terminal when the reader was made.
   bool interactive() const { return interactive_; }
 
-  // Whether a line has ended in kOutOfMemory; reading stops for good then.
-  bool out_of_memory() const { return out_of_memory_; }
+  // Why reading stopped ("read: input/output error", "read: cannot allocate memory"), once a
+  // line has ended in kFailed; no failure before that.
+  const Error& failure() const { return failure_; }
 
  private:
   Line ReadLineOrThrow();
 
   int fd_;
   bool interactive_;
-  bool out_of_memory_ = false;
+  Error failure_;
   char buffer_[kBufferSize];
   size_t start_ = 0;  // first unread byte in buffer_
   size_t end_ = 0;    // one past the last byte read into buffer_

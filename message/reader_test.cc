@@ -61,11 +61,15 @@ TEST(ConsoleReader, SplitsAtLineFeedsAndReportsTheEnd) {
   }
 }
 
-TEST(ConsoleReader, AReadFailureEndsTheLine) {
+TEST(ConsoleReader, AReadFailureStopsReadingForGood) {
   ConsoleReader reader(-1);
-  const ConsoleReader::Line line = reader.ReadLine();
-  EXPECT_EQ(line.text, "");
-  EXPECT_EQ(line.end, End::kReadError);
+  EXPECT_FALSE(reader.failure().failed());
+  for (int i = 0; i < 2; ++i) {
+    const ConsoleReader::Line line = reader.ReadLine();
+    EXPECT_EQ(line.text, "");
+    EXPECT_EQ(line.end, End::kFailed);
+    EXPECT_EQ(reader.failure().text(), "read: bad file descriptor");
+  }
   EXPECT_FALSE(reader.interactive());
 }
 

@@ -232,12 +232,15 @@ TEST_F(QuestionnaireTest, InputEndingBeforeTheRequiredAnswersStops) {
     }
   }
   // Standard input that gives nothing at all: /dev/null, not open at start (ccommit puts
-  // /dev/null there), or open for writing only so that reading fails.
+  // /dev/null there), or open for writing only so that reading fails, which is reported as
+  // the read's own failure.
   for (const Input kind : {Input::kNull, Input::kClosed, Input::kUnreadable}) {
     SCOPED_TRACE(std::string("standard input ") + Name(kind));
     const Result result = Answer("", kind);
     EXPECT_EQ(result.Describe(), "exit 1");
-    EXPECT_EQ(result.out, TypeAsked() + std::string(kInputEnded));
+    EXPECT_EQ(result.out, TypeAsked() + (kind == Input::kUnreadable
+                                             ? std::string("read: bad file descriptor\n")
+                                             : std::string(kInputEnded)));
     EXPECT_FALSE(sandbox_.Record().ran);
   }
 }

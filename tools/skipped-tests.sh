@@ -42,8 +42,10 @@ awk '
   in_out {
     done = sub(/<\/system-out>.*$/, "")
     line = unescape($0)
+    # The text of a GTEST_SKIP() ends at an empty line or at the next line of gtest.
+    if (in_skip && (line == "" || line ~ /^\[ *[A-Z]+ *\]/)) in_skip = 0
     if (in_skip) {
-      if (line == "") in_skip = 0; else add(line)
+      add(line)
     } else if (line ~ /: Skipped$/) {
       in_skip = 1
     } else if (line ~ /^\[ SKIPPED  \] /) {

@@ -26,14 +26,8 @@ git config --global user.name "README Test"
 git config --global user.email "readme@example.org"
 git config --global init.defaultBranch main
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); }
-fail() {
-  failed=$((failed + 1))
-  printf 'FAIL: %s\n' "$1"
-  [ $# -lt 2 ] || printf '%s\n' "$2" | sed 's/^/  | /'
-}
+# shellcheck source=tests/checks.sh
+source "$(dirname "$0")/checks.sh"
 
 # new_repository DIRECTORY: login.c committed, then changed.
 new_repository() {
@@ -83,9 +77,7 @@ for readme in "$@"; do
   for i in "${!commands[@]}"; do
     want=$(printf '%s' "${expected[i]}")  # without the empty lines at the end
     got=$(printf '%s' "${actual[i]-}" | sed '1{/^$/d}')
-    if [ "$want" == "$got" ]; then pass; else
-      fail "$name: \$ ${commands[i]}" "$(diff <(printf '%s\n' "$want") <(printf '%s\n' "$got"))"
-    fi
+    expect_equal "$name: \$ ${commands[i]}" "$want" "$got"
   done
 done
 
@@ -104,8 +96,7 @@ refused() {
   printf '%s\n' fix login "$1" | ccommit ${4-} >"$work/output" 2>&1 || status=$?
   if [ "$status" -eq "$2" ]; then pass; else
     fail "$1: ccommit exit status $status, not $2" "$(cat "$work/output")"; fi
-  if [ "$(cat "$editmsg")" == "$3" ]; then pass; else
-    fail "$1: COMMIT_EDITMSG" "$(cat "$editmsg")"; fi
+  expect_equal "$1: COMMIT_EDITMSG" "$3" "$(cat "$editmsg")"
 }
 printf '#!/bin/sh\nexit 1\n' >.git/hooks/commit-msg
 chmod +x .git/hooks/commit-msg
@@ -117,5 +108,4 @@ printf '#!/bin/sh\nexit 1\n' >.git/hooks/pre-commit
 chmod +x .git/hooks/pre-commit
 refused "pre-commit hook" 1 "fix(login): signature"
 
-echo "readme: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary readme

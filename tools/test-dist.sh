@@ -28,22 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); }
-fail() {
-  failed=$((failed + 1))
-  printf 'FAIL: %s\n' "$1"
-  [ $# -lt 2 ] || printf '%s\n' "$2" | sed 's/^/  | /'
-}
-# expect_equal NAME EXPECTED ACTUAL
-expect_equal() {
-  if [ "$2" == "$3" ]; then pass; else fail "$1" "$(diff <(printf '%s\n' "$2") <(printf '%s\n' "$3"))"; fi
-}
-# expect_contains NAME TEXT NEEDLE
-expect_contains() {
-  if [[ $2 == *"$3"* ]]; then pass; else fail "$1: \"$3\" not found" "$2"; fi
-}
+# shellcheck source=tests/checks.sh
+source "$source_dir/tests/checks.sh"
 
 version=$(sed -n 's/^project(ccommit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 email=$(sed -n 's/^CCOMMIT_EMAIL:STRING=//p' "$build/CMakeCache.txt")
@@ -361,5 +347,4 @@ if [ "${CI:-}" == true ] && [ "$(id -u)" -eq 0 ] && [ -f "$deb" ]; then
   fi
 fi
 
-echo "test-dist: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary test-dist

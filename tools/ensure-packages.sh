@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Installs the named Debian packages that are not installed yet (needs root or sudo).
+# Installs the named Debian packages that are not installed yet: as root directly, otherwise
+# through sudo when it is there. Without either it names the missing packages and the command
+# that installs them, and fails.
 # Usage: tools/ensure-packages.sh package...
 set -euo pipefail
+if ! command -v dpkg-query >/dev/null; then
+  echo "ensure-packages: not a Debian system (no dpkg-query); this needs: $*" >&2
+  exit 0
+fi
 missing=()
 for package in "$@"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
     missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "missing Debian packages: ${missing[*]}" >&2
+    echo "install them as root, then run this again:" >&2
+    echo "  apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 echo "installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -2,19 +2,22 @@
 # Checks what a user gets from an installation of ccommit: cmake --install into a temporary
 # prefix (ccommit and git ccommit run from elsewhere, also after the prefix has been moved), the
 # manual pages (lint, content against the program's own texts, git ccommit --help), the bash,
-# zsh and fish completions in real shells, and the Debian package built by cpack. Under CI as
-# root the package is also installed with dpkg, tried and removed again.
-# Builds into build-dist/.
+# zsh and fish completions in real shells, tools/try.sh, and the Debian package (its fields and
+# contents, and lintian). Under CI as root the package is also installed with dpkg, tried and
+# removed again. Builds into build-dist/, with a rights notice that holds quotes, a backslash
+# and a semicolon, which must come out of -author and the copyright file unchanged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=$source_dir/build-dist
 
 tools/ensure-packages.sh g++ cmake make git mandoc man-db groff-base dpkg-dev tmux \
-  bash-completion zsh fish
+  bash-completion zsh fish lintian
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCCOMMIT_TESTS=OFF >/dev/null
+rights='(C) 2026 "Foo" Ltd; C:\dist\new, $HOME ${x} @CCOMMIT_EMAIL@'
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCCOMMIT_TESTS=OFF "-DCCOMMIT_RIGHTS=$rights" \
+  >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
 work=$(mktemp -d)
@@ -25,22 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); }
-fail() {
-  failed=$((failed + 1))
-  printf 'FAIL: %s\n' "$1"
-  [ $# -lt 2 ] || printf '%s\n' "$2" | sed 's/^/  | /'
-}
-# expect_equal NAME EXPECTED ACTUAL
-expect_equal() {
-  if [ "$2" == "$3" ]; then pass; else fail "$1" "$(diff <(printf '%s\n' "$2") <(printf '%s\n' "$3"))"; fi
-}
-# expect_contains NAME TEXT NEEDLE
-expect_contains() {
-  if [[ $2 == *"$3"* ]]; then pass; else fail "$1: \"$3\" not found" "$2"; fi
-}
+# shellcheck source=tests/checks.sh
+source "$source_dir/tests/checks.sh"
 
 version=$(sed -n 's/^project(ccommit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 email=$(sed -n 's/^CCOMMIT_EMAIL:STRING=//p' "$build/CMakeCache.txt")
@@ -55,18 +44,20 @@ installed_files=(
   bin/git-ccommit
   share/bash-completion/completions/ccommit
   share/bash-completion/completions/git-ccommit
+  share/doc/ccommit/changelog.gz
+  share/doc/ccommit/copyright
   share/fish/vendor_completions.d/ccommit.fish
   share/fish/vendor_completions.d/git-ccommit.fish
-  share/man/man1/ccommit.1
-  share/man/man1/git-ccommit.1
-  share/man/zh_CN/man1/ccommit.1
-  share/man/zh_CN/man1/git-ccommit.1
+  share/man/man1/ccommit.1.gz
+  share/man/man1/git-ccommit.1.gz
+  share/man/zh_CN/man1/ccommit.1.gz
+  share/man/zh_CN/man1/git-ccommit.1.gz
   share/zsh/site-functions/_ccommit
   share/zsh/site-functions/_git-ccommit
 )
 expect_equal "installed files" "$(printf '%s\n' "${installed_files[@]}")" \
   "$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)"
-for link in bin/git-ccommit share/man/man1/git-ccommit.1 share/man/zh_CN/man1/git-ccommit.1 \
+for link in bin/git-ccommit share/man/man1/git-ccommit.1.gz share/man/zh_CN/man1/git-ccommit.1.gz \
   share/bash-completion/completions/git-ccommit share/zsh/site-functions/_git-ccommit \
   share/fish/vendor_completions.d/git-ccommit.fish; do
   target=$(readlink "$prefix/$link" || true)
@@ -96,6 +87,9 @@ expect_equal "git ccommit -h usage" "$usage_entries" "$(printf '%s\n' "$output" 
 expect_contains "git ccommit -h runs git-ccommit" "$(printf '%s\n' "$output" | sed -n 1p)" \
   "git-ccommit:"
 
+# The rights notice is printed exactly as it was given to the build.
+expect_equal "ccommit -author, last line" "$rights" "$(ccommit -author | tail -n 1)"
+
 # A real commit through git ccommit, answers piped in.
 git init -q "$work/repo"
 cd "$work/repo"
@@ -116,8 +110,8 @@ cd "$work/elsewhere"
 
 # --- Manual pages ----------------------------------------------------------------------------
 
-man_en=$prefix/share/man/man1/ccommit.1
-man_zh=$prefix/share/man/zh_CN/man1/ccommit.1
+man_en=$prefix/share/man/man1/ccommit.1.gz
+man_zh=$prefix/share/man/zh_CN/man1/ccommit.1.gz
 for page in "$man_en" "$man_zh"; do
   name=${page#"$prefix/"}
   lint=$(mandoc -T lint -W style "$page" 2>&1 || true)
@@ -128,6 +122,16 @@ done
 
 # render PAGE: the page as a reader sees it, on lines long enough never to be broken.
 render() { mandoc -T utf8 -O width=500 "$1" | perl -CSD -pe 's/.\x08//g'; }
+
+# Chinese text has no spaces between its characters or after its full-width punctuation: a line
+# break in the page's source must not turn into one, with mandoc or with man (groff).
+zh_gaps='[\p{Han}，、。；：！？）”] +[\p{Han}，、。；：！？（）“”]|[，、。；：！？）”] '
+for renderer in mandoc man; do
+  if [ $renderer == mandoc ]; then text=$(render "$man_zh")
+  else text=$(MANWIDTH=500 man -E UTF-8 -l "$man_zh" 2>/dev/null | perl -CSD -pe 's/.\x08//g'); fi
+  gaps=$(grep -P "$zh_gaps" <<<"$text" || true)
+  expect_equal "zh_CN page rendered by $renderer: no space inside Chinese text" "" "$gaps"
+done
 
 # The program's own texts, as it prints them: the type list and the six prompts (git is not on
 # the empty PATH, so nothing is committed), and the failures the pages quote.
@@ -249,9 +253,26 @@ done
 shell_check "zsh: git ccommit -au Tab" '^ready> git ccommit -author X' "git ccommit -au" Tab X
 tmux_ kill-server
 
+# --- tools/try.sh --------------------------------------------------------------------------
+
+# It commits in a throw-away repository of its own, removes it afterwards, and leaves the
+# repository it was started from alone.
+try_tmp=$work/try-tmp
+mkdir "$try_tmp"
+head_before=$(git -C "$source_dir" rev-parse HEAD)
+status=0
+output=$(printf 'docs\ntry\nfirst commit\n\n\n\n' |
+  TMPDIR=$try_tmp "$source_dir/tools/try.sh" "$build" 2>&1) || status=$?
+expect_equal "tools/try.sh status" 0 "$status"
+expect_contains "tools/try.sh: git's report" "$output" "] docs(try): first commit"
+expect_contains "tools/try.sh: the message shown" "$output" $'made:\n    docs(try): first commit\n'
+expect_equal "tools/try.sh removes its repository" "" "$(ls -A "$try_tmp")"
+expect_equal "tools/try.sh leaves the source repository alone" "$head_before" \
+  "$(git -C "$source_dir" rev-parse HEAD)"
+
 # --- Debian package --------------------------------------------------------------------------
 
-(cd "$build" && cpack -G DEB >/dev/null)
+cmake --build "$build" --target deb >/dev/null
 arch=$(dpkg --print-architecture)
 deb=$build/ccommit_${version}_${arch}.deb
 if [ -f "$deb" ]; then
@@ -262,20 +283,47 @@ if [ -f "$deb" ]; then
   expect_equal "deb Architecture" "$arch" "$(field Architecture)"
   expect_equal "deb Section" vcs "$(field Section)"
   expect_equal "deb Maintainer" "ccommit maintainers <$email>" "$(field Maintainer)"
+  expect_equal "deb Homepage" "$(sed -n 's/^CCOMMIT_WEBSITE:STRING=//p' "$build/CMakeCache.txt")" \
+    "$(field Homepage)"
   if [[ ", $(field Depends)," == *", git,"* ]]; then pass; else
     fail "deb does not depend on git" "$(field Depends)"; fi
   expect_equal "deb Description" "Conventional Commits message helper for git" \
     "$(field Description | sed -n 1p)"
-  info=$(dpkg-deb -I "$deb")
-  expect_contains "dpkg-deb -I" "$info" "Homepage: "
   contents=$(dpkg-deb -c "$deb")
-  expect_equal "deb contents" "$(printf './usr/%s\n' "${installed_files[@]}")" \
+  expect_equal "deb contents" \
+    "$(printf './usr/%s\n' "${installed_files[@]}" share/lintian/overrides/ccommit | LC_ALL=C sort)" \
     "$(awk '$1 !~ /^d/ {print $6}' <<<"$contents" | LC_ALL=C sort)"
   expect_contains "deb: git-ccommit link" "$contents" "./usr/bin/git-ccommit -> ccommit"
   expect_contains "deb: ccommit executable" "$(grep ' ./usr/bin/ccommit$' <<<"$contents")" \
     "-rwxr-xr-x root/root"
+  # Installed-Size counts as dpkg-gencontrol does: whole KiB per file, 1 per directory and link.
+  expect_equal "deb Installed-Size" "$(awk '$6 != "./" {
+      if ($1 ~ /^-/) sum += int(($3 + 1023) / 1024); else sum += 1
+    } END {print sum}' <<<"$contents")" "$(field Installed-Size)"
+
+  unpacked=$work/deb
+  mkdir "$unpacked"
+  dpkg-deb -x "$deb" "$unpacked"
+  sections=$(readelf -SW "$unpacked/usr/bin/ccommit")
+  if grep -Eq ' \.comment | \.note ' <<<"$sections"; then
+    fail "deb: ccommit keeps its .comment or .note section" "$sections"
+  else pass; fi
+  copyright=$(cat "$unpacked/usr/share/doc/ccommit/copyright")
+  expect_equal "deb copyright: format" \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    "$(sed -n 1p <<<"$copyright")"
+  expect_contains "deb copyright: the rights notice" "$copyright" "Copyright: $rights"
+  expect_equal "deb changelog: newest entry" "ccommit ($version) unstable; urgency=medium" \
+    "$(zcat "$unpacked/usr/share/doc/ccommit/changelog.gz" | sed -n 1p)"
+
+  # lintian at its default level: no error and no warning.
+  status=0
+  output=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+  output=$(grep -v '^running with root privileges' <<<"$output" || true)
+  if [ "$status" -eq 0 ] && [ -z "$output" ]; then pass; else
+    fail "lintian $(basename "$deb") (status $status)" "$output"; fi
 else
-  fail "cpack did not make $deb" "$(ls "$build")"
+  fail "the deb target did not make $deb" "$(ls "$build")"
 fi
 
 # Installing the package changes the machine, so it is done only by CI, as root.
@@ -290,7 +338,7 @@ if [ "${CI:-}" == true ] && [ "$(id -u)" -eq 0 ] && [ -f "$deb" ]; then
     output=$(PATH=$system_path git ccommit -h 2>&1 >/dev/null || true)
     expect_equal "installed package: git ccommit -h" "$usage_entries" \
       "$(printf '%s\n' "$output" | sed 1d)"
-    expect_equal "installed package: man -w" /usr/share/man/man1/ccommit.1 \
+    expect_equal "installed package: man -w" /usr/share/man/man1/ccommit.1.gz \
       "$(PATH=$system_path man -w ccommit 2>&1 || true)"
     if output=$(dpkg -r ccommit 2>&1); then pass; else fail "dpkg -r" "$output"; fi
     if [ -e /usr/bin/ccommit ] || [ -L /usr/bin/git-ccommit ]; then
@@ -299,5 +347,4 @@ if [ "${CI:-}" == true ] && [ "$(id -u)" -eq 0 ] && [ -f "$deb" ]; then
   fi
 fi
 
-echo "test-dist: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary test-dist

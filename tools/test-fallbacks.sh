@@ -11,4 +11,8 @@ tools/ensure-packages.sh g++ cmake make libgtest-dev git
 cmake -S . -B build-fallbacks -DCMAKE_BUILD_TYPE=Debug -DCCOMMIT_FORCE_FALLBACKS=ON >/dev/null
 grep -q 'CCOMMIT_HAVE_PIPE2 0' build-fallbacks/base/include/base/platform.h
 cmake --build build-fallbacks -j"$(nproc)"
-ctest --test-dir build-fallbacks --output-on-failure -j"$(nproc)" "$@"
+status=0
+ctest --test-dir build-fallbacks --output-on-failure -j"$(nproc)" --output-junit ctest-results.xml \
+  "$@" || status=$?
+tools/skipped-tests.sh build-fallbacks/ctest-results.xml
+exit "$status"

@@ -24,7 +24,9 @@ export UBSAN_OPTIONS="halt_on_error=1:exitcode=86:print_stacktrace=1:log_path=$l
 export LSAN_OPTIONS="exitcode=86"
 
 status=0
-ctest --test-dir build-asan --output-on-failure -j2 "$@" || status=$?
+ctest --test-dir build-asan --output-on-failure -j2 --output-junit ctest-results.xml "$@" ||
+  status=$?
+tools/skipped-tests.sh build-asan/ctest-results.xml
 
 reports=("$logs"/*)
 if [ -e "${reports[0]}" ]; then

@@ -34,7 +34,9 @@ if [ ${#excluded[@]} -gt 0 ]; then
 fi
 
 status=0
-ctest --test-dir build-valgrind --output-on-failure -j2 "$@" || status=$?
+ctest --test-dir build-valgrind --output-on-failure -j2 --output-junit ctest-results.xml "$@" ||
+  status=$?
+tools/skipped-tests.sh build-valgrind/ctest-results.xml
 
 runs=$(find "$logs" -name 'memcheck.*.log' | wc -l)
 reports=$(find "$logs" -name 'memcheck.*.log' -size +0)

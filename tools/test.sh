@@ -2,7 +2,7 @@
 # Builds ccommit and its tests in build-test/ and runs every test with ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/ensure-packages.sh g++ cmake make libgtest-dev git
+tools/ensure-packages.sh g++ cmake make libgtest-dev git strace
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"

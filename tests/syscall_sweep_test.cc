@@ -789,7 +789,14 @@ class SyscallSweepTest : public E2ETest {
       ++tally.not_reached;
       return;
     }
-    if (hits.size() > 1 || (follow && hits.front().pid == main_pid)) {
+    // One call hit, in the right process, and a read or write on the same descriptor as in the
+    // clean run.
+    const auto descriptor = [&](std::string_view args) {
+      if (site.name != "read" && site.name != "write") return std::string_view();
+      return args.substr(0, args.find(','));
+    };
+    if (hits.size() > 1 || (follow && hits.front().pid == main_pid) ||
+        descriptor(hits.front().args) != descriptor(site.args)) {
       ++tally.not_aimed;
       return;
     }

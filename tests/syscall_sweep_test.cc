@@ -888,7 +888,7 @@ TEST_F(AddressSpaceSweepTest, LargeAnswerAndLargeGitOutputUnderEachLimit) {
   };
   pattern.clear();
   body.clear();
-  const size_t limits_mib[] = {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 256};
+  const size_t limits_mib[] = {4, 6, 8, 12, 16, 24, 32, 40, 48, 56, 64, 96, 128, 256};
 
   const double start = Seconds();
   int runs = 0;

@@ -1,37 +1,41 @@
 // System-call failure sweep, in the manner of SQLite's I/O-error and out-of-memory tests.
 //
-// A session (answers piped in, the fake git or the real one) is run once under strace to
-// record every system call that ccommit itself makes: its own process, and its child
-// between fork and exec, which still runs ccommit's code. Then the session is run again once
-// per call site and error, with that one call failing (strace --inject=<call>:error=<E>:
-// when=<n>), and once per call site that can be interrupted, with the call answering EINTR
-// (or EAGAIN, for the standard descriptors, as when they were left non-blocking). The errors
-// are the ones each call can really give there (the table kRules, which also says why a call
-// is left out). Every run must end, never by a signal (except SIGPIPE when a write to
-// standard output is told the reader has gone), with either the clean run's commit or one
-// failure line naming the error and status 1, and with no git_commit_* file left (unless the
-// failed call is the removal itself, whose failure is ignored as specified). A run with an
-// interrupted call must give the clean run's output, status and commit exactly.
+// A session (answers from a file, the fake git or the real one) is run once under strace to
+// record every system call that ccommit itself makes: its own process, and its child between
+// vfork and exec, which still runs ccommit's code. Then the session is run again once per call
+// site and error, with that one call failing (strace --inject=<call>:error=<E>:when=<n>), and
+// once per call site that can be interrupted with the call answering EINTR (and EAGAIN on the
+// standard descriptors, as when they were left non-blocking). The errors are the ones each
+// call can really give there; Rules() lists them and says why a call is left out (brk, which
+// answers no errno; close, which Linux always completes; calls that cannot fail).
 //
-// strace counts when=<n> per process and per call, so a call of ccommit's own process is
-// injected with strace following no child, and a call of the child with -f; a child call is
-// only injected when ccommit itself makes fewer calls of that name, so that only the child's
-// is hit. Each run's trace is checked for exactly one injected call in the right process.
+// Every run must end, never by a signal (except SIGPIPE after a write to standard output was
+// told the reader had gone), with either the clean run's commit or one failure line naming the
+// error and status 1, and with no git_commit_* file left, unless the failed call is the removal
+// itself, whose failure is ignored as specified. A commit, whenever one is made, carries the
+// clean run's message. A run with an interrupted call must give the clean run's output, status
+// and commit exactly.
 //
-// The address-space sweep runs a 64 MiB answer and 64 MiB of git output under a series of
+// strace counts when=<n> per process and per call: a call of ccommit's own process is injected
+// with strace following no child, a call of the child with -f, and only when ccommit itself
+// makes fewer calls of that name, so that the child's alone is hit. Each run's trace is checked
+// for exactly one injected call, in the right process and on the clean run's descriptor.
+//
+// The address-space sweep runs a 16 MiB answer and 16 MiB of git output under a series of
 // RLIMIT_AS values, from too little to enough (prlimit(1) sets the limit before the exec):
-// each run commits correctly or prints one failure line, with a non-zero status, no signal
-// and no file left.
+// each run commits correctly or prints one failure line after the prompts, with a non-zero
+// status, no signal and no file left; ccommit's own failures say "cannot allocate memory".
 //
 // Both sweeps are skipped, with the reason printed, where they cannot mean anything: without
-// strace or prlimit, where ptrace is not permitted, under CCOMMIT_TEST_WRAPPER (valgrind
-// would be traced and limited instead of ccommit), under the sanitizers (their run time makes
-// system calls and reservations of its own) and for a dynamically linked ccommit (the
-// loader's calls would be counted as ccommit's).
+// strace or prlimit, where ptrace is not permitted, under CCOMMIT_TEST_WRAPPER (valgrind would
+// be traced and limited instead of ccommit), under the sanitizers (their run time makes system
+// calls and reservations of its own) and for a dynamically linked ccommit (the loader's calls
+// would be counted as ccommit's).
 //
-// To repeat one case by hand: the failure message gives the session and the --inject option;
-// run the session's ccommit command (PATH, TMPDIR and FAKE_GIT_RECORD as the sandbox sets
-// them) under `strace -o trace -qq [-f] --inject=...`.
+// To repeat a failing case by hand: the failure names the session, the call site and the
+// strace options; run the session's ccommit (PATH=<dir with git> TMPDIR=<dir>
+// FAKE_GIT_RECORD=<dir> FAKE_GIT_ACTIONS=... for the fake git) under
+// `strace -o trace -qq [-f] --inject=...`, its answers on standard input.
 
 #include <elf.h>
 #include <fcntl.h>
@@ -43,7 +47,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -650,7 +653,8 @@ std::string Judge(const Outcome& clean, const Outcome& run, const Site& site, co
   const bool standard_write = site.name == "write" && OnStandardDescriptor(site.args);
   const bool removal = site.name == "unlink" || site.name == "rmdir";
   if (result.timed_out) return "did not end";
-  if (!result.exited && !(standard_write && std::string_view(fault.name) == kEPIPE.name && result.signal == SIGPIPE)) {
+  const bool broken_pipe = standard_write && std::string_view(fault.name) == kEPIPE.name;
+  if (!result.exited && !(broken_pipe && result.signal == SIGPIPE)) {
     return "ended by signal " + std::to_string(result.signal);
   }
   if (!run.leftovers.empty() && !(removal && !repeated)) {
@@ -683,9 +687,12 @@ std::string Judge(const Outcome& clean, const Outcome& run, const Site& site, co
          out[common] == clean.result.out[common]) {
     ++common;
   }
-  // The failure line starts where the output left the clean run's, or at the line it is on.
-  const size_t line_start = common == 0 ? 0 : out.rfind('\n', common - 1) + 1;
-  std::string_view line = std::string_view(out).substr(line_start);
+  // The failure line starts at the start of the line on which the output leaves the clean
+  // run's.
+  const size_t feed = common == 0 ? std::string::npos : out.rfind('\n', common - 1);
+  const std::string_view line =
+      std::string_view(out).substr(feed == std::string::npos ? 0 : feed + 1);
+  if (line.empty()) return "printed no failure line";
   if (line.find('\n') != line.size() - 1) {
     return "printed more than one failure line: " + Shorten(line);
   }
@@ -761,7 +768,10 @@ class SyscallSweepTest : public E2ETest {
       for (const Fault& fault : rule->errors) Inject(session, clean, site, fault, false, tally);
       for (const Fault& fault : rule->repeated) Inject(session, clean, site, fault, true, tally);
     }
-    std::cout << session.name() << ": " << tally.sites << " call sites, " << tally.swept_sites
+    const auto in_child = std::count_if(sites.begin(), sites.end(),
+                                        [](const Site& site) { return site.role == Role::kChild; });
+    std::cout << session.name() << ": " << tally.sites << " call sites (" << in_child
+              << " in the child), " << tally.swept_sites
               << " swept, " << tally.runs << " runs (" << tally.not_reached
               << " whose call was not reached, " << tally.not_aimed << " not aimed), "
               << tally.faults << " faulty, " << static_cast<int>(Seconds() - start) << " s\n"

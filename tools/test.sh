@@ -3,7 +3,7 @@
 # skipped tests with their reasons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/ensure-packages.sh g++ cmake make libgtest-dev git
+tools/ensure-packages.sh g++ cmake make libgtest-dev git strace
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$(nproc)"
 status=0

@@ -212,6 +212,21 @@ bool SkippedUnderWrapper(std::string_view test_case, std::string_view needs) {
   return true;
 }
 
+bool UnderQemu() {
+  static const bool under = [] {
+    const char* value = std::getenv("CCOMMIT_TEST_UNDER_QEMU");
+    return value != nullptr && std::string_view(value) == "1";
+  }();
+  return under;
+}
+
+bool SkippedUnderQemu(std::string_view test_case, std::string_view reason) {
+  if (!UnderQemu()) return false;
+  std::cout << "[ SKIPPED  ] " << test_case << ": skipped under qemu-user: " << reason << "\n";
+  std::cerr << "skipped under qemu-user: " << test_case << ": " << reason << "\n";
+  return true;
+}
+
 std::string Result::Describe() const {
   if (timed_out) return "timed out";
   if (exited) return "exit " + std::to_string(status);

@@ -222,8 +222,12 @@ bool UnderQemu() {
 
 bool SkippedUnderQemu(std::string_view test_case, std::string_view reason) {
   if (!UnderQemu()) return false;
-  std::cout << "[ SKIPPED  ] " << test_case << ": skipped under qemu-user: " << reason << "\n";
-  std::cerr << "skipped under qemu-user: " << test_case << ": " << reason << "\n";
+  std::string name(test_case);
+  if (const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info()) {
+    name = std::string(test->test_suite_name()) + "." + test->name() + " (" + name + ")";
+  }
+  std::cout << "[ SKIPPED  ] " << name << ": skipped under qemu-user: " << reason << "\n";
+  std::cerr << "skipped under qemu-user: " << name << ": " << reason << "\n";
   return true;
 }
 

@@ -61,8 +61,9 @@ inline constexpr std::string_view kQemuIgnoredSignals =
     "ignored at start: the kernel never sees them ignored, so an exec resets them to the "
     "default and /proc/self/status of the emulated git does not list them as ignored";
 bool UnderQemu();
-// Under qemu-user prints, on standard output and standard error, that the case is skipped
-// and why, and gives true.
+// Under qemu-user prints, on standard output and standard error, that the case of the
+// running test is skipped and why ("skipped under qemu-user: Suite.Test (case): reason"),
+// and gives true.
 bool SkippedUnderQemu(std::string_view test_case, std::string_view reason);
 
 enum class Input {

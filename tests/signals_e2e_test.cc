@@ -78,7 +78,9 @@ TEST_F(SignalsTest, SignalsIgnoredAtStartStayIgnored) {
     EXPECT_EQ(result.Describe(), "exit 0");
     EXPECT_EQ(result.out, SessionAsked() + "committed\n");
     // git inherits the ignored disposition, as any child of a process started that way.
-    if (git_checked) EXPECT_TRUE(fake_git::Record::Has(sandbox_.Record().ignored, sig));
+    if (git_checked) {
+      EXPECT_TRUE(fake_git::Record::Has(sandbox_.Record().ignored, sig));
+    }
   }
 }
 

@@ -5,9 +5,9 @@
 #
 # The tests start ccommit by its path, and ccommit starts the fake git as "git": both are
 # aarch64 programs, which the kernel runs only once qemu is registered with binfmt_misc. This
-# script registers it (root or sudo: it mounts binfmt_misc if needed and enables
-# qemu-aarch64 with update-binfmts; the registration stays). Where that is not allowed, only
-# the unit tests run, under qemu-aarch64-static, and the end-to-end tests are left out.
+# script registers it (root or sudo: update-binfmts --enable qemu-aarch64, which mounts
+# binfmt_misc if needed; the registration stays). Where that is not allowed, only the unit
+# tests run, under qemu-aarch64-static, and the end-to-end tests are left out.
 # A few cases cannot be reproduced under qemu-user; the tests skip them and give the reason,
 # which is repeated at the end.
 # Usage: tools/test-arm64.sh [ctest arguments...]
@@ -19,11 +19,8 @@ tools/ensure-packages.sh g++-aarch64-linux-gnu qemu-user-static binfmt-support c
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-binfmt=/proc/sys/fs/binfmt_misc
-if [ ! -e $binfmt/register ]; then
-  $sudo mount -t binfmt_misc binfmt_misc $binfmt || true
-fi
-if [ -e $binfmt/register ] && [ ! -e $binfmt/qemu-aarch64 ]; then
+# update-binfmts mounts binfmt_misc first where it is not mounted yet.
+if [ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]; then
   $sudo update-binfmts --enable qemu-aarch64 || true
 fi
 
@@ -47,11 +44,15 @@ else
     status=$?
 fi
 tested=$SECONDS
+# The tests print "skipped under qemu-user: <case>: <reason>"; listed here once per reason.
 skipped=$(grep -h '^skipped under qemu-user: ' $build/Testing/Temporary/LastTest.log |
-  LC_ALL=C sort -u || true)
+  LC_ALL=C sort -u | sed 's/^skipped under qemu-user: //' |
+  awk '{ name = $0; sub(/: .*/, "", name); reason = substr($0, length(name) + 3)
+         cases[reason] = cases[reason] "\n    " name }
+       END { for (reason in cases) print "  " reason ":" cases[reason] }' || true)
 if [ -n "$skipped" ]; then
-  echo "cases skipped under qemu-user:"
-  printf '%s\n' "$skipped" | sed 's/^skipped under qemu-user: /  /'
+  echo "cases skipped under qemu-user, by reason:"
+  printf '%s\n' "$skipped"
 fi
 
 # The package, for arm64.

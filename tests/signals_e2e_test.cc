@@ -65,7 +65,8 @@ TEST_F(SignalsTest, InterruptionWhileGitRunsRemovesTheFileAndEndsBySameSignal) {
 }
 
 TEST_F(SignalsTest, SignalsIgnoredAtStartStayIgnored) {
-  const bool git_checked = !SkippedUnderQemu("git inherits the ignored signal", kQemuIgnoredSignals);
+  const bool git_checked =
+      !SkippedUnderQemu("git inherits the ignored signal", kQemuIgnoredSignals);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     Command command = Holding({fake_git::Out("committed\n")});

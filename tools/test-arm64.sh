@@ -44,7 +44,7 @@ else
     status=$?
 fi
 tested=$SECONDS
-# The tests print "skipped under qemu-user: <case>: <reason>"; listed here once per reason.
+# The tests print "skipped under qemu-user: <test> (<case>): <reason>"; listed here by reason.
 skipped=$(grep -h '^skipped under qemu-user: ' $build/Testing/Temporary/LastTest.log |
   LC_ALL=C sort -u | sed 's/^skipped under qemu-user: //' |
   awk '{ name = $0; sub(/: .*/, "", name); reason = substr($0, length(name) + 3)

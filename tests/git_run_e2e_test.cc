@@ -154,7 +154,8 @@ TEST_F(GitRunTest, MessageFileIsNamedAfterTmpdirAndARandomNumber) {
   size_t runs = 0;
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.raw_environment && SkippedUnderWrapper(c.name, "the environment passed on as given")) {
+    if (c.raw_environment && (SkippedUnderWrapper(c.name, "the environment passed on as given") ||
+                              SkippedUnderQemu(c.name, kQemuEnvironment))) {
       continue;
     }
     ++runs;
@@ -218,6 +219,7 @@ TEST_F(GitRunTest, GitsEnvironmentDropsDuplicatesAndEmptyEntriesAndAddsNothing) 
       "LANG=C.UTF-8",
   };
   if (SkippedUnderWrapper("environment", "the environment passed on as given")) GTEST_SKIP();
+  if (SkippedUnderQemu("environment", kQemuEnvironment)) GTEST_SKIP() << kQemuEnvironment;
   Command command = Answered();
   command.env = given;
   const Result result = RunWith(command);
@@ -339,6 +341,7 @@ struct PathCase {
   std::string cwd;                        // relative to the sandbox
   std::string failure;                    // the line printed; empty when git runs
   const char* needs = nullptr;            // a condition that a wrapper cannot give
+  std::string_view qemu_reason = {};      // why qemu-user cannot give it either
 };
 
 TEST_F(GitRunTest, GitIsLookedUpOnPath) {
@@ -383,7 +386,8 @@ TEST_F(GitRunTest, GitIsLookedUpOnPath) {
       {"a directory without git", {"PATH=" + nowhere}, "", not_found},
       {"only unusable candidates", {"PATH=" + skipped}, "", not_found},
       {"unusable candidates skipped", {"PATH=" + skipped + ":" + bin}, "", ""},
-      {"the first PATH counts", {"PATH=" + nowhere, "PATH=" + bin}, "", not_found, kRaw},
+      {"the first PATH counts", {"PATH=" + nowhere, "PATH=" + bin}, "", not_found, kRaw,
+       kQemuEnvironment},
       {"dot", {"PATH=."}, "here", relative},
       {"leading empty entry", {"PATH=:" + nowhere}, "here", relative},
       {"trailing empty entry", {"PATH=" + nowhere + ":"}, "here", relative},
@@ -403,6 +407,7 @@ TEST_F(GitRunTest, GitIsLookedUpOnPath) {
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.needs != nullptr && SkippedUnderWrapper(c.name, c.needs)) continue;
+    if (!c.qemu_reason.empty() && SkippedUnderQemu(c.name, c.qemu_reason)) continue;
     Command command = Answered();
     command.env = Without(command.env, "PATH");
     command.env.insert(command.env.end(), c.path_entries.begin(), c.path_entries.end());

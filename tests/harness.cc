@@ -212,6 +212,25 @@ bool SkippedUnderWrapper(std::string_view test_case, std::string_view needs) {
   return true;
 }
 
+bool UnderQemu() {
+  static const bool under = [] {
+    const char* value = std::getenv("CCOMMIT_TEST_UNDER_QEMU");
+    return value != nullptr && std::string_view(value) == "1";
+  }();
+  return under;
+}
+
+bool SkippedUnderQemu(std::string_view test_case, std::string_view reason) {
+  if (!UnderQemu()) return false;
+  std::string name(test_case);
+  if (const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info()) {
+    name = std::string(test->test_suite_name()) + "." + test->name() + " (" + name + ")";
+  }
+  std::cout << "[ SKIPPED  ] " << name << ": skipped under qemu-user: " << reason << "\n";
+  std::cerr << "skipped under qemu-user: " << name << ": " << reason << "\n";
+  return true;
+}
+
 std::string Result::Describe() const {
   if (timed_out) return "timed out";
   if (exited) return "exit " + std::to_string(status);

@@ -48,6 +48,24 @@ const std::vector<std::string>& Wrapper();
 // calls this: under a wrapper it prints that the case is skipped and why, and gives true.
 bool SkippedUnderWrapper(std::string_view test_case, std::string_view needs);
 
+// In a cross build the tests, ccommit and the fake git run under qemu-user (the kernel starts
+// them through binfmt_misc). CCOMMIT_TEST_UNDER_QEMU=1 says so; the build sets it for every
+// test when its emulator is qemu. qemu-user differs from the kernel in what some test cases
+// look at; these are the reasons they are skipped there.
+inline constexpr std::string_view kQemuEnvironment =
+    "qemu-user builds the environment of the program it runs itself: of entries with the same "
+    "name only the last is kept, entries without '=' and empty ones are dropped, and the order "
+    "is reversed";
+inline constexpr std::string_view kQemuIgnoredSignals =
+    "qemu-user installs its own handlers for the signals that end a process, also for those "
+    "ignored at start: the kernel never sees them ignored, so an exec resets them to the "
+    "default and /proc/self/status of the emulated git does not list them as ignored";
+bool UnderQemu();
+// Under qemu-user prints, on standard output and standard error, that the case of the
+// running test is skipped and why ("skipped under qemu-user: Suite.Test (case): reason"),
+// and gives true.
+bool SkippedUnderQemu(std::string_view test_case, std::string_view reason);
+
 enum class Input {
   kFile,        // a regular file holding Command::input
   kPipe,        // a pipe fed with Command::input, then closed

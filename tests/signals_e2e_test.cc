@@ -65,6 +65,8 @@ TEST_F(SignalsTest, InterruptionWhileGitRunsRemovesTheFileAndEndsBySameSignal) {
 }
 
 TEST_F(SignalsTest, SignalsIgnoredAtStartStayIgnored) {
+  const bool git_checked =
+      !SkippedUnderQemu("git inherits the ignored signal", kQemuIgnoredSignals);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     Command command = Holding({fake_git::Out("committed\n")});
@@ -77,7 +79,9 @@ TEST_F(SignalsTest, SignalsIgnoredAtStartStayIgnored) {
     EXPECT_EQ(result.Describe(), "exit 0");
     EXPECT_EQ(result.out, SessionAsked() + "committed\n");
     // git inherits the ignored disposition, as any child of a process started that way.
-    EXPECT_TRUE(fake_git::Record::Has(sandbox_.Record().ignored, sig));
+    if (git_checked) {
+      EXPECT_TRUE(fake_git::Record::Has(sandbox_.Record().ignored, sig));
+    }
   }
 }
 

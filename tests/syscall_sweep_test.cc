@@ -124,6 +124,10 @@ std::string CommonObstacle() {
   if (!Wrapper().empty()) {
     return "CCOMMIT_TEST_WRAPPER is set: the wrapper, not ccommit, would be traced and limited";
   }
+  if (UnderQemu()) {
+    return "under qemu-user the emulator's own system calls and memory would be swept as "
+           "ccommit's; the native build runs it";
+  }
 #ifdef CCOMMIT_SWEEP_SANITIZED
   return "built with sanitizers: their run time makes system calls and address-space "
          "reservations of its own, which would be swept as ccommit's; the plain build runs it";

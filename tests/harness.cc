@@ -277,6 +277,11 @@ Process::Process(const Command& command) {
   stdout_fd_ = standard[1].parent;
   stderr_fd_ = standard[2].parent;
   if (stdin_fd_ >= 0) pending_input_ = command.input;
+  if (command.nonblocking) {
+    for (const Plumbing& plumbing : standard) {
+      if (plumbing.child >= 0) SetNonBlocking(plumbing.child);
+    }
+  }
 
   sigset_t blocked;
   sigemptyset(&blocked);

@@ -3,8 +3,8 @@
 //   Command   what to run: program and arguments, an explicit environment (nothing is
 //             inherited), standard input bytes (from a file or a pipe) or a missing or
 //             unreadable standard input, where standard output and error go, working
-//             directory, umask, ignored and blocked signals, or a pseudo-terminal on all or
-//             some of the three descriptors.
+//             directory, umask, ignored and blocked signals, a pseudo-terminal on all or
+//             some of the three descriptors, and non-blocking mode on them.
 //   RunCommand() runs a Command to its end and gives back both outputs and the exit status or
 //             the signal. Process does the same step by step (send a signal, close the
 //             reader of standard output, wait for the fake git to be running, type on the
@@ -82,6 +82,9 @@ struct Command {
   // Without it, the descriptors whose kind is kTerminal are put on such a terminal and the
   // others go where their kinds say.
   bool terminal = false;
+  // The program's standard descriptors start in non-blocking mode (O_NONBLOCK on what it is
+  // given: the pipes' ends and the terminal; the harness's own ends are not affected).
+  bool nonblocking = false;
   std::string cwd;  // empty: the test's own
   mode_t umask = 022;
   std::vector<int> ignored_signals;  // every other signal starts at its default action

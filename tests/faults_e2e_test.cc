@@ -2,7 +2,8 @@
 // full, inode-less or read-only file system or one that cannot be reached, standard output
 // on a full file system or closed alone, git writing hundreds of megabytes or only white
 // space, answers with NUL bytes, broken UTF-8, lone carriage returns or 64 MiB in one line,
-// input that ends at each optional question, and PATH entries that cannot be searched.
+// input that ends at each optional question, PATH entries that cannot be searched, and
+// standard descriptors inherited in non-blocking mode.
 // Every case checks the exact output and exit status, and that no git_commit_* file is left.
 
 #include <errno.h>
@@ -397,6 +398,38 @@ TEST_F(FaultsTest, GitOutputOfWhiteSpaceOnlyShowsALoneLineFeed) {
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(sandbox_.Record().ran);
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Standard descriptors inherited in non-blocking mode: a read that finds nothing typed yet
+// and a write that finds the pipe full wait instead of failing, and no byte is lost or
+// written twice.
+
+TEST_F(FaultsTest, NonBlockingStandardDescriptorsLoseNothing) {
+  const size_t size = (size_t{1} << 20) + 5;  // far more than a pipe holds
+  Command command = sandbox_.Ccommit({}, "", fake_git::Actions({fake_git::OutBytes(size)}));
+  command.stdin_kind = Input::kTerminal;
+  command.nonblocking = true;
+  sandbox_.ClearRecord();
+  Process ccommit(command);
+  // Each answer is typed once its prompt is shown, when ccommit is already reading.
+  const std::pair<std::string_view, std::string_view> answers[] = {
+      {kTypePrompt, "1\n"},   {kScopePrompt, "scope\n"}, {kSubjectPrompt, "subject\n"},
+      {kBodyPrompt, "\n"},    {kBreakingPrompt, "\n"},  {kClosesPrompt, "\n"},
+  };
+  for (const auto& [prompt, answer] : answers) {
+    ASSERT_TRUE(ccommit.WaitForOutput(prompt)) << ccommit.out();
+    ccommit.Type(answer);
+  }
+  const Result result = ccommit.Wait();
+  EXPECT_EQ(result.Describe(), "exit 0");
+  EXPECT_EQ(result.err, "");
+  std::string expected = fake_git::PatternBytes(size);
+  while (expected.back() == '\n') expected.pop_back();
+  expected = SessionAsked() + expected + "\n";
+  EXPECT_EQ(result.out.size(), expected.size());
+  EXPECT_TRUE(result.out == expected) << "the output differs from the session and git's output";
+  EXPECT_EQ(sandbox_.Record().message, std::string(kMinimalMessage));
 }
 
 // ---------------------------------------------------------------------------------------

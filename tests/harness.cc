@@ -130,6 +130,8 @@ Plumbing OutputPlumbing(Output kind, const std::string& file) {
       if (fd < 0) Fatal(Errno("open " + file));
       return {AboveStandard(fd), -1};
     }
+    case Output::kTerminal:
+      break;  // set up with the terminal
   }
   return {-1, -1};
 }
@@ -163,6 +165,8 @@ Plumbing InputPlumbing(Input kind, const std::string& input) {
       return {-1, -1};
     case Input::kUnreadable:
       return {OpenOrDie("/dev/null", O_WRONLY), -1};
+    case Input::kTerminal:
+      break;  // set up with the terminal
   }
   return {-1, -1};
 }
@@ -237,7 +241,7 @@ std::string Result::Describe() const {
   return "signal " + std::to_string(signal);
 }
 
-Process::Process(const Command& command) : terminal_(command.terminal) {
+Process::Process(const Command& command) {
   // The harness itself must survive writing to a program that has stopped reading.
   signal(SIGPIPE, SIG_IGN);
   deadline_ = Now() + TimeoutSeconds();
@@ -254,6 +258,10 @@ Process::Process(const Command& command) : terminal_(command.terminal) {
   std::vector<char*> child_argv = CStrings(argv);
   std::vector<char*> child_env = CStrings(command.env);
 
+  const bool input_on_terminal = command.terminal || command.stdin_kind == Input::kTerminal;
+  const bool output_on_terminal = command.terminal || command.stdout_kind == Output::kTerminal;
+  const bool error_on_terminal = command.terminal || command.stderr_kind == Output::kTerminal;
+  terminal_ = input_on_terminal || output_on_terminal || error_on_terminal;
   Plumbing standard[3];
   int terminal_slave = -1;
   if (terminal_) {
@@ -267,17 +275,31 @@ Process::Process(const Command& command) : terminal_(command.terminal) {
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     if (tcsetattr(terminal_slave, TCSANOW, &settings) != 0) Fatal(Errno("tcsetattr"));
-    stdout_fd_ = AboveStandard(master);
-    SetNonBlocking(stdout_fd_);
-    for (Plumbing& plumbing : standard) plumbing.child = terminal_slave;
-  } else {
-    standard[0] = InputPlumbing(command.stdin_kind, command.input);
-    standard[1] = OutputPlumbing(command.stdout_kind, command.output_file);
-    standard[2] = OutputPlumbing(command.stderr_kind, command.output_file);
-    stdin_fd_ = standard[0].parent;
-    stdout_fd_ = standard[1].parent;
-    stderr_fd_ = standard[2].parent;
-    if (stdin_fd_ >= 0) pending_input_ = command.input;
+    terminal_fd_ = AboveStandard(master);
+    SetNonBlocking(terminal_fd_);
+  }
+  // What the program writes on the terminal is read through a copy of the master side, so
+  // that reading can end while typing goes on.
+  const auto terminal_reader = [&] {
+    const int copy = fcntl(terminal_fd_, F_DUPFD_CLOEXEC, 3);
+    if (copy < 0) Fatal(Errno("fcntl F_DUPFD_CLOEXEC"));
+    return copy;
+  };
+  standard[0] = input_on_terminal ? Plumbing{terminal_slave, -1}
+                                  : InputPlumbing(command.stdin_kind, command.input);
+  standard[1] = output_on_terminal ? Plumbing{terminal_slave, terminal_reader()}
+                                   : OutputPlumbing(command.stdout_kind, command.output_file);
+  standard[2] = error_on_terminal
+                    ? Plumbing{terminal_slave, output_on_terminal ? -1 : terminal_reader()}
+                    : OutputPlumbing(command.stderr_kind, command.output_file);
+  stdin_fd_ = standard[0].parent;
+  stdout_fd_ = standard[1].parent;
+  stderr_fd_ = standard[2].parent;
+  if (stdin_fd_ >= 0) pending_input_ = command.input;
+  if (command.nonblocking) {
+    for (const Plumbing& plumbing : standard) {
+      if (plumbing.child >= 0) SetNonBlocking(plumbing.child);
+    }
   }
 
   sigset_t blocked;
@@ -346,6 +368,7 @@ Process::~Process() {
   CloseFd(stdin_fd_);
   CloseFd(stdout_fd_);
   CloseFd(stderr_fd_);
+  CloseFd(terminal_fd_);
   CloseFd(ready_fd_);
 }
 
@@ -462,11 +485,11 @@ bool Process::WaitForOutput(std::string_view text, int count) {
 }
 
 void Process::Type(std::string_view bytes) {
-  if (!terminal_ || stdout_fd_ < 0) return;
+  if (terminal_fd_ < 0) return;
   while (!bytes.empty()) {
-    const ssize_t n = write(stdout_fd_, bytes.data(), bytes.size());
+    const ssize_t n = write(terminal_fd_, bytes.data(), bytes.size());
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd entry = {stdout_fd_, POLLOUT, 0};
+      pollfd entry = {terminal_fd_, POLLOUT, 0};
       poll(&entry, 1, 1000);
       continue;
     }

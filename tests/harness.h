@@ -3,7 +3,8 @@
 //   Command   what to run: program and arguments, an explicit environment (nothing is
 //             inherited), standard input bytes (from a file or a pipe) or a missing or
 //             unreadable standard input, where standard output and error go, working
-//             directory, umask, ignored and blocked signals, or a pseudo-terminal.
+//             directory, umask, ignored and blocked signals, a pseudo-terminal on all or
+//             some of the three descriptors, and non-blocking mode on them.
 //   RunCommand() runs a Command to its end and gives back both outputs and the exit status or
 //             the signal. Process does the same step by step (send a signal, close the
 //             reader of standard output, wait for the fake git to be running, type on the
@@ -72,6 +73,7 @@ enum class Input {
   kNull,        // /dev/null
   kClosed,      // descriptor 0 not open
   kUnreadable,  // open for writing only, so every read fails
+  kTerminal,    // the pseudo-terminal (see Command::terminal); typed with Process::Type
 };
 
 enum class Output {
@@ -80,6 +82,8 @@ enum class Output {
   kClosed,      // the descriptor is not open
   kBrokenPipe,  // a pipe whose reading end is closed before the program starts
   kFile,        // Command::output_file, created or emptied, written at its end
+  kTerminal,    // the pseudo-terminal (see Command::terminal), read into Result::out, or into
+                // Result::err when only standard error is on it
 };
 
 struct Command {
@@ -93,7 +97,12 @@ struct Command {
   std::string output_file;  // for Output::kFile (both outputs append to it if both use it)
   // Descriptors 0, 1 and 2 on a new pseudo-terminal (echo off, no output processing) that is
   // the controlling terminal of a new session; input and the kinds above are then unused.
+  // Without it, the descriptors whose kind is kTerminal are put on such a terminal and the
+  // others go where their kinds say.
   bool terminal = false;
+  // The program's standard descriptors start in non-blocking mode (O_NONBLOCK on what it is
+  // given: the pipes' ends and the terminal; the harness's own ends are not affected).
+  bool nonblocking = false;
   std::string cwd;  // empty: the test's own
   mode_t umask = 022;
   std::vector<int> ignored_signals;  // every other signal starts at its default action
@@ -128,7 +137,7 @@ class Process {
   // Waits until the fake git writes its process id to the FIFO fifo (the action "ready"),
   // reading the program's output meanwhile. Gives -1 if the program ended first.
   pid_t WaitForReady(const std::string& fifo);
-  // With a terminal: waits until the output holds text at least `count` times.
+  // Waits until standard output (or the terminal's output) holds text at least `count` times.
   bool WaitForOutput(std::string_view text, int count = 1);
   // With a terminal: types bytes on it.
   void Type(std::string_view bytes);
@@ -148,6 +157,7 @@ class Process {
   int stdin_fd_ = -1;   // writing end of the input pipe
   int stdout_fd_ = -1;  // reading end of standard output (or the terminal's master side)
   int stderr_fd_ = -1;
+  int terminal_fd_ = -1;  // the terminal's master side, typed on
   int ready_fd_ = -1;
   bool terminal_ = false;
   std::string pending_input_;

@@ -20,6 +20,7 @@ const char* Name(Input kind) {
     case Input::kNull: return "/dev/null";
     case Input::kClosed: return "closed";
     case Input::kUnreadable: return "unreadable";
+    case Input::kTerminal: return "terminal";
   }
   return "?";
 }

@@ -2,7 +2,7 @@
 // and end ccommit by the same signal; signals ignored at start stay ignored; a reader of
 // standard output or error that has gone ends ccommit by SIGPIPE; git starts with a clean
 // signal state; and a session typed on a pseudo-terminal, where end of input is an empty
-// answer.
+// answer, with standard input alone deciding whether it is a terminal.
 
 #include <signal.h>
 
@@ -188,6 +188,41 @@ TEST_F(SignalsTest, SessionOnATerminalTreatsEndOfInputAsAnEmptyAnswer) {
   ASSERT_TRUE(record.ran);
   EXPECT_EQ(record.message, "feat(term): typed on a terminal\n\nCloses fix #5");
   EXPECT_EQ(record.fds.at(0), "/dev/null");
+}
+
+// Whether end of input stops the questions is decided by standard input alone: piped input
+// that ends stops even when standard output and error are a terminal, and end of input typed
+// on a terminal is an empty answer even when standard output and error are pipes.
+TEST_F(SignalsTest, StandardInputAloneDecidesWhatEndOfInputMeans) {
+  {
+    SCOPED_TRACE("input piped, standard output and error on a terminal");
+    Command command = sandbox_.Ccommit({}, "1\n");
+    command.stdin_kind = Input::kPipe;
+    command.stdout_kind = Output::kTerminal;
+    command.stderr_kind = Output::kTerminal;
+    sandbox_.ClearRecord();
+    const Result result = RunCommand(command);
+    EXPECT_EQ(result.Describe(), "exit 1");
+    EXPECT_EQ(result.out, TypeAsked() + Asked(kScopePrompt) + std::string(kInputEnded));
+    EXPECT_FALSE(sandbox_.Record().ran);
+  }
+  {
+    SCOPED_TRACE("input on a terminal, standard output and error piped");
+    Command command =
+        sandbox_.Ccommit({}, "", fake_git::Actions({fake_git::Out("[main 1a2b3c4] done\n")}));
+    command.stdin_kind = Input::kTerminal;
+    sandbox_.ClearRecord();
+    Process ccommit(command);
+    ASSERT_TRUE(ccommit.WaitForOutput(kTypePrompt, 1)) << ccommit.out();
+    ccommit.Type("\x04");  // end of input on an empty line
+    ASSERT_TRUE(ccommit.WaitForOutput(kTypePrompt, 2)) << ccommit.out();
+    ccommit.Type(kMinimalAnswers);
+    const Result result = ccommit.Wait();
+    EXPECT_EQ(result.Describe(), "exit 0");
+    EXPECT_EQ(result.out, TypeAsked() + SessionAsked() + "[main 1a2b3c4] done\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(sandbox_.Record().message, std::string(kMinimalMessage));
+  }
 }
 
 }  // namespace

@@ -380,6 +380,9 @@ TEST_F(GitRunTest, GitIsLookedUpOnPath) {
                               root + "/d_dirlink";
   const std::string junk = "fork/exec " + root + "/junk/git: exec format error";
   const char* const kRaw = "the environment passed on as given";
+  // valgrind opens a program to load it before the system is asked to execute it (so a named
+  // pipe blocks it) and cannot go on after an exec the system refused.
+  const char* const kLoads = "an exec that only the system refuses";
   const std::vector<PathCase> cases = {
       {"PATH absent", {}, "", not_found},
       {"PATH empty", {"PATH="}, "", not_found},
@@ -401,8 +404,10 @@ TEST_F(GitRunTest, GitIsLookedUpOnPath) {
        {"PATH=" + root + "/exit status 1"},
        "",
        "fork/exec " + root + "/exit status 1/git: exec format error"},
-      {"a named pipe", {"PATH=" + root + "/fifo"}, "", "fork/exec " + root + "/fifo/git: permission denied"},
-      {"a busy program", {"PATH=" + root + "/busy"}, "", "fork/exec " + root + "/busy/git: text file busy"},
+      {"a named pipe", {"PATH=" + root + "/fifo"}, "", "fork/exec " + root + "/fifo/git: permission denied",
+       kLoads},
+      {"a busy program", {"PATH=" + root + "/busy"}, "", "fork/exec " + root + "/busy/git: text file busy",
+       kLoads},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);

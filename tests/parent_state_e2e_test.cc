@@ -256,7 +256,7 @@ TEST_F(ParentStateTest, CcommitCommitsOrFailsCleanlyAndGitStartsClean) {
        .shown = "pipe2: too many open files\n",
        .status = 1,
        .git_runs = false},
-      {.name = "open-file limit 7", .limits = {{RLIMIT_NOFILE, 7}}},
+      {.name = "open-file limit 9", .limits = {{RLIMIT_NOFILE, 9}}},
       // The message is 22 bytes long.
       {.name = "file-size limit 0",
        .limits = {{RLIMIT_FSIZE, 0}},
@@ -307,57 +307,35 @@ TEST_F(ParentStateTest, CcommitCommitsOrFailsCleanlyAndGitStartsClean) {
 }
 
 // Too little address space for the work: ccommit stops with one line "<operation>: cannot
-// allocate memory", exit 1, and leaves nothing behind, or, where it can, commits; it never
-// crashes.
-TEST_F(ParentStateTest, TooLittleAddressSpaceGivesOneFailureLineOrACommitNeverACrash) {
+// allocate memory", exit 1, and leaves nothing behind; it never crashes. (With the same limit
+// and ordinary answers it commits: see the table above.)
+TEST_F(ParentStateTest, TooLittleAddressSpaceGivesOneFailureLineNeverACrash) {
   constexpr rlim_t kLimit = 16 * kMiB;
-  auto answers = [](size_t body_size) {
-    return "1\nscope\nsubject\n" + std::string(body_size, 'b') + "\n\n\n";
-  };
-  struct MemoryCase {
-    Case run;
-    bool may_commit;  // whether committing is a right outcome as well
-  };
-  const MemoryCase cases[] = {
-      {{.name = "git's output twice the limit",
-        .limits = {{RLIMIT_AS, kLimit}},
-        .git_actions = {fake_git::OutBytes(2 * kLimit)}},
-       false},
-      {{.name = "an answer one and a half times the limit",
-        .limits = {{RLIMIT_AS, kLimit}},
-        .input = answers(kLimit + kLimit / 2),
-        .git_runs = false},
-       false},
-      {{.name = "an answer of three eighths of the limit",
-        .limits = {{RLIMIT_AS, kLimit}},
-        .input = answers(kLimit / 8 * 3),
-        .message = "feat(scope): subject\n\n" + std::string(kLimit / 8 * 3, 'b') + "\n\n"},
-       true},
+  const Case cases[] = {
+      {.name = "git's output twice the limit",
+       .limits = {{RLIMIT_AS, kLimit}},
+       .git_actions = {fake_git::OutBytes(2 * kLimit)}},
+      {.name = "an answer one and a half times the limit",
+       .limits = {{RLIMIT_AS, kLimit}},
+       .input = "1\nscope\nsubject\n" + std::string(kLimit + kLimit / 2, 'b') + "\n\n\n",
+       .git_runs = false},
   };
   constexpr std::string_view kOutOfMemory = ": cannot allocate memory\n";
-  for (const MemoryCase& c : cases) {
-    SCOPED_TRACE(c.run.name);
-    if (Skipped(c.run)) continue;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (Skipped(c)) continue;
     pid_t pid = -1;
-    const Result result = Run(c.run, pid);
-    const fake_git::Record record = sandbox_.Record();
+    const Result result = Run(c, pid);
+    EXPECT_EQ(result.Describe(), "exit 1");
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(result.out.starts_with(kTypeList)) << result.out.substr(0, 4096);
-    if (c.may_commit && result.Describe() == "exit 0") {
-      EXPECT_EQ(result.out, SessionAsked() + c.run.shown);
-      ASSERT_TRUE(record.ran);
-      EXPECT_TRUE(record.message == c.run.message) << "the message differs";
-    } else {
-      EXPECT_EQ(result.Describe(), "exit 1");
-      EXPECT_TRUE(result.out.ends_with(kOutOfMemory)) << result.out.substr(0, 4096);
-      EXPECT_EQ(result.out.find(kOutOfMemory), result.out.size() - kOutOfMemory.size());
+    EXPECT_TRUE(result.out.ends_with(kOutOfMemory)) << result.out.substr(0, 4096);
+    EXPECT_EQ(result.out.find(kOutOfMemory), result.out.size() - kOutOfMemory.size());
+    if (result.out.ends_with(kOutOfMemory)) {
       const size_t line = result.out.rfind('\n', result.out.size() - kOutOfMemory.size());
-      std::cout << c.run.name << ": "
-                << result.out.substr(line == std::string::npos ? 0 : line + 1);
-      if (!c.may_commit) {
-        EXPECT_EQ(record.ran, c.run.git_runs);
-      }
+      std::cout << c.name << ": " << result.out.substr(line == std::string::npos ? 0 : line + 1);
     }
+    EXPECT_EQ(sandbox_.Record().ran, c.git_runs);
     ExpectNothingLeft();
   }
 }

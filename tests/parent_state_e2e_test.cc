@@ -240,7 +240,7 @@ TEST_F(ParentStateTest, CcommitCommitsOrFailsCleanlyAndGitStartsClean) {
       {.name = "umask 000", .umask = 0},
       {.name = "umask 077", .umask = 077},
       // Descriptors 0 to 2 are open; the message file would be 3, /dev/null for git 4, the
-      // pipe 5 and 6.
+      // pipe for git's output 5 and 6, the pipe that reports a failed exec 7 and 8.
       {.name = "open-file limit 3",
        .limits = {{RLIMIT_NOFILE, 3}},
        .file_failure = {"open", "too many open files"},
@@ -253,6 +253,11 @@ TEST_F(ParentStateTest, CcommitCommitsOrFailsCleanlyAndGitStartsClean) {
        .git_runs = false},
       {.name = "open-file limit 6",
        .limits = {{RLIMIT_NOFILE, 6}},
+       .shown = "pipe2: too many open files\n",
+       .status = 1,
+       .git_runs = false},
+      {.name = "open-file limit 8",
+       .limits = {{RLIMIT_NOFILE, 8}},
        .shown = "pipe2: too many open files\n",
        .status = 1,
        .git_runs = false},

@@ -9,11 +9,13 @@
 // (GitRunTest, FaultsTest, QuestionnaireTest, SignalsTest).
 
 #include <dirent.h>
+#include <elf.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -45,6 +47,23 @@ constexpr rlim_t kMiB = rlim_t{1} << 20;
 constexpr int kRecordedLimits[] = {RLIMIT_NOFILE, RLIMIT_FSIZE, RLIMIT_AS, RLIMIT_CORE};
 
 const std::string kCommitted = "[main 1a2b3c4] feat(scope): subject\n";
+
+// Whether the program at path is started through a dynamic loader (has a PT_INTERP header).
+bool DynamicallyLinked(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  Elf64_Ehdr header;
+  if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) {
+    return false;
+  }
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr program_header;
+    in.seekg(static_cast<std::streamoff>(header.e_phoff + i * header.e_phentsize));
+    if (!in.read(reinterpret_cast<char*>(&program_header), sizeof program_header)) return false;
+    if (program_header.p_type == PT_INTERP) return true;
+  }
+  return false;
+}
 
 uint64_t Mask(const std::vector<int>& signals) {
   uint64_t mask = 0;
@@ -119,6 +138,13 @@ class ParentStateTest : public E2ETest {
       if (resource == RLIMIT_AS && kAddressSanitizer) {
         std::cout << "[ SKIPPED  ] " << c.name
                   << ": AddressSanitizer needs more address space than the limit\n";
+        return true;
+      }
+      static const bool dynamic = DynamicallyLinked(CcommitPath());
+      if (resource == RLIMIT_NOFILE && value <= 3 && dynamic) {
+        std::cout << "[ SKIPPED  ] " << c.name
+                  << ": this ccommit is linked dynamically, and its loader needs a free "
+                     "descriptor to open the libraries\n";
         return true;
       }
     }

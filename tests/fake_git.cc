@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,8 @@ namespace {
 constexpr int kRecordFailed = 125;  // the record could not be written
 constexpr int kBadAction = 126;     // FAKE_GIT_ACTIONS could not be understood
 constexpr int kSurvived = 124;      // a kill action did not end the process
+
+const char* g_message_path = nullptr;  // the argument after -F, if any
 
 [[noreturn]] void Fail(int status, const std::string& what) {
   const std::string text = "fake git: " + what + "\n";
@@ -134,6 +137,65 @@ std::string SignalLines() {
   return lines;
 }
 
+// The value after "<label>" in the one line of text that starts with it, or "".
+std::string FieldOf(const std::string& text, std::string_view label) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    if (line.starts_with(label)) {
+      std::string_view value = line.substr(label.size());
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+        value.remove_prefix(1);
+      }
+      return std::string(value);
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+// Resource limits, umask, process group, session, controlling terminal and the blocking mode
+// of the standard descriptors, as the state record describes them.
+std::string ProcessState() {
+  std::string state;
+  const std::pair<int, const char*> kLimits[] = {
+      {RLIMIT_NOFILE, "NOFILE"}, {RLIMIT_FSIZE, "FSIZE"}, {RLIMIT_AS, "AS"}, {RLIMIT_CORE, "CORE"}};
+  for (const auto& [resource, name] : kLimits) {
+    struct rlimit limit;
+    if (getrlimit(resource, &limit) != 0) {
+      Fail(kRecordFailed, std::string("getrlimit ") + name + ": " + std::strerror(errno));
+    }
+    state += "limit " + std::to_string(resource) + " " + std::to_string(limit.rlim_cur) + " " +
+             std::to_string(limit.rlim_max) + "\n";
+  }
+  std::string status;
+  int error_number = 0;
+  if (ReadWholeFile("/proc/self/status", status, error_number)) {
+    const std::string umask = FieldOf(status, "Umask:");
+    if (!umask.empty()) state += "umask " + umask + "\n";
+  }
+  state += "group " + std::to_string(getpgrp()) + "\n";
+  state += "session " + std::to_string(getsid(0)) + "\n";
+  // /proc/self/stat: "pid (comm) state ppid pgrp session tty_nr ...", comm may hold spaces.
+  std::string stat;
+  if (ReadWholeFile("/proc/self/stat", stat, error_number)) {
+    const size_t paren = stat.rfind(')');
+    std::istringstream fields(paren == std::string::npos ? "" : stat.substr(paren + 1));
+    std::string skip;
+    long terminal = 0;
+    if (fields >> skip >> skip >> skip >> skip >> terminal) {
+      state += "terminal " + std::to_string(terminal) + "\n";
+    }
+  }
+  for (int fd = 0; fd <= 2; ++fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) != 0) state += "nonblocking " + std::to_string(fd) + "\n";
+  }
+  return state;
+}
+
 void Record(const std::string& dir, int argc, char** argv) {
   std::string environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -144,6 +206,7 @@ void Record(const std::string& dir, int argc, char** argv) {
   WriteRecordFile(dir, "parent_fds",
                   DescribeDescriptors("/proc/" + std::to_string(getppid()) + "/fd"));
   WriteRecordFile(dir, "signals", SignalLines());
+  WriteRecordFile(dir, "state", ProcessState());
   char cwd[4096];
   WriteRecordFile(dir, "cwd", getcwd(cwd, sizeof cwd) != nullptr ? cwd : "?");
 
@@ -281,6 +344,12 @@ void Perform(const std::string& action) {
     }
   } else if (verb == "close") {
     close(static_cast<int>(Number(argument)));
+  } else if (verb == "message-to-dir") {
+    if (g_message_path == nullptr) Fail(kBadAction, "message-to-dir: no -F argument");
+    if (unlink(g_message_path) != 0 || mkdir(g_message_path, 0700) != 0) {
+      Fail(kBadAction, std::string("message-to-dir ") + g_message_path + ": " +
+                           std::strerror(errno));
+    }
   } else {
     Fail(kBadAction, "unknown action " + action);
   }
@@ -289,6 +358,9 @@ void Perform(const std::string& action) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "-F") == 0) g_message_path = argv[i + 1];
+  }
   // SIGUSR1 ends "hold"; it is blocked from the start so that one sent as soon as "ready"
   // has been answered waits for sigwait. The mask is recorded before this change.
   const char* record_dir = std::getenv(fake_git::kRecordVariable);

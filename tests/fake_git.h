@@ -10,7 +10,17 @@
 //     fds           "<n> <target>\n" for each of its open descriptors (readlink of
 //                   /proc/self/fd/<n>), sorted by number
 //     parent_fds    the same for its parent process (ccommit)
-//     signals       the SigBlk: and SigIgn: lines of /proc/self/status
+//     signals       the SigBlk: and SigIgn: lines of /proc/self/status (caught signals are
+//                   not recorded: exec sets every handled signal back to its default)
+//     state         one line per item, in decimal unless said otherwise:
+//                     limit <resource> <soft> <hard>   getrlimit of RLIMIT_NOFILE, RLIMIT_FSIZE,
+//                                                      RLIMIT_AS and RLIMIT_CORE
+//                     umask <octal>                    the Umask: line of /proc/self/status
+//                     group <pgid>, session <sid>      getpgrp(), getsid(0)
+//                     terminal <tty_nr>                the controlling terminal's device
+//                                                      number from /proc/self/stat, 0 for none
+//                     nonblocking <fd>                 each of descriptors 0 to 2 in
+//                                                      non-blocking mode
 //     cwd           its working directory
 //     message       a byte-exact copy of the file named after -F (only if -F was given)
 //     message_mode  the permission bits of that file in octal, e.g. "600\n"
@@ -33,6 +43,8 @@
 //     hold               wait until it receives SIGUSR1 (blocked from the start, so a
 //                        SIGUSR1 sent after "ready" is never lost)
 //     close:<fd>         close a descriptor
+//     message-to-dir     remove the file named after -F and put an empty directory of the
+//                        same name in its place
 //   <text> and <fifo> are percent-encoded (%XX for any byte); Encode() below does it.
 #ifndef CCOMMIT_TESTS_FAKE_GIT_H_
 #define CCOMMIT_TESTS_FAKE_GIT_H_
@@ -42,6 +54,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +80,7 @@ std::string Background(int milliseconds, std::string_view text);
 std::string Sleep(int milliseconds);
 std::string Ready(std::string_view fifo);
 std::string Hold();
+std::string MessageToDir();
 std::string Actions(const std::vector<std::string>& actions);
 
 // The pattern that outbytes writes: byte i is kPattern[i % kPattern.size()].
@@ -82,6 +96,12 @@ struct Record {
   std::map<int, std::string> parent_fds;
   uint64_t blocked = 0;  // SigBlk
   uint64_t ignored = 0;  // SigIgn
+  std::map<int, std::pair<uint64_t, uint64_t>> limits;  // resource: soft and hard limit
+  int umask = -1;                                       // -1 where the kernel does not show it
+  long group = -1;
+  long session = -1;
+  long terminal = -1;
+  std::set<int> nonblocking;  // which of descriptors 0 to 2 are in non-blocking mode
   std::string cwd;
   std::optional<std::string> message;
   int message_mode = -1;

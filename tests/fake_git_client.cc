@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "fake_git.h"
@@ -115,6 +116,7 @@ std::string Background(int milliseconds, std::string_view text) {
 std::string Sleep(int milliseconds) { return "sleep:" + std::to_string(milliseconds); }
 std::string Ready(std::string_view fifo) { return "ready:" + Encode(fifo); }
 std::string Hold() { return "hold"; }
+std::string MessageToDir() { return "message-to-dir"; }
 
 std::string Actions(const std::vector<std::string>& actions) {
   std::string joined;
@@ -144,6 +146,29 @@ Record ReadRecord(const std::string& dir) {
   const std::string signals = ReadFile(dir + "/signals").value_or("");
   record.blocked = MaskAfter(signals, "SigBlk:");
   record.ignored = MaskAfter(signals, "SigIgn:");
+  std::istringstream state(ReadFile(dir + "/state").value_or(""));
+  for (std::string line; std::getline(state, line);) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "limit") {
+      int resource = -1;
+      uint64_t soft = 0;
+      uint64_t hard = 0;
+      if (words >> resource >> soft >> hard) record.limits[resource] = {soft, hard};
+    } else if (key == "umask") {
+      words >> std::oct >> record.umask;
+    } else if (key == "group") {
+      words >> record.group;
+    } else if (key == "session") {
+      words >> record.session;
+    } else if (key == "terminal") {
+      words >> record.terminal;
+    } else if (key == "nonblocking") {
+      int fd = -1;
+      if (words >> fd) record.nonblocking.insert(fd);
+    }
+  }
   record.cwd = ReadFile(dir + "/cwd").value_or("");
   record.message = ReadFile(dir + "/message");
   if (const std::optional<std::string> mode = ReadFile(dir + "/message_mode")) {

@@ -29,33 +29,6 @@ namespace {
 using namespace std::string_literals;  // "..."s and "..."sv keep NUL bytes
 using namespace std::string_view_literals;
 
-// Whether text is the failure line for an operation on a message file in dir:
-// "<operation> <dir>/git_commit_<n>: <reason>\n", n a random unsigned 32-bit number in
-// decimal. Matched by hand, since a path can be thousands of bytes long.
-testing::AssertionResult IsFailureLine(std::string_view text, std::string_view operation,
-                                       std::string_view dir, std::string_view reason) {
-  std::string prefix = std::string(operation) + " " + std::string(dir);
-  if (dir.empty() || dir.back() != '/') prefix += '/';
-  prefix += "git_commit_";
-  const std::string suffix = ": " + std::string(reason) + "\n";
-  auto failed = [&] {
-    return testing::AssertionFailure() << "printed: " << text << "expected: " << prefix
-                                       << "<number>" << suffix;
-  };
-  if (!text.starts_with(prefix) || !text.ends_with(suffix) ||
-      text.size() < prefix.size() + suffix.size()) {
-    return failed();
-  }
-  const std::string_view number =
-      text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
-  if (number.empty() || number.size() > 10 || (number.size() > 1 && number[0] == '0') ||
-      number.find_first_not_of("0123456789") != std::string_view::npos ||
-      std::stoull(std::string(number)) > 4294967295ull) {
-    return failed();
-  }
-  return testing::AssertionSuccess();
-}
-
 std::vector<std::string> With(std::vector<std::string> env, std::string_view name,
                               const std::string& value) {
   std::erase_if(env, [&](const std::string& entry) {

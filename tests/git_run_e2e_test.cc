@@ -60,7 +60,7 @@ TEST_F(GitRunTest, MessageFileIsPrivateAndOnlyTheUmaskCanNarrowIt) {
     int mode;
   };
   for (const ModeCase c : {ModeCase{022, 0600}, ModeCase{0, 0600}, ModeCase{077, 0600},
-                           ModeCase{0277, 0400}}) {
+                           ModeCase{027, 0600}, ModeCase{0277, 0400}}) {
     SCOPED_TRACE("umask " + std::to_string(c.umask));
     Command command = Answered();
     command.umask = c.umask;
@@ -72,6 +72,19 @@ TEST_F(GitRunTest, MessageFileIsPrivateAndOnlyTheUmaskCanNarrowIt) {
     EXPECT_EQ(record.message_mode, c.mode);
     EXPECT_EQ(record.message, std::string(kMinimalMessage));
   }
+}
+
+// ccommit removes the message file by its path, with unlink and, when that fails, rmdir: an
+// empty directory that git leaves in the file's place goes too.
+TEST_F(GitRunTest, EmptyDirectoryInPlaceOfTheMessageFileIsRemovedAsWell) {
+  const Result result = RunWith(
+      Answered(fake_git::Actions({fake_git::MessageToDir(), fake_git::Out("done\n")})));
+  EXPECT_EQ(result.Describe(), "exit 0");
+  EXPECT_EQ(result.out, SessionAsked() + "done\n");
+  const fake_git::Record record = sandbox_.Record();
+  ASSERT_TRUE(record.ran);
+  EXPECT_EQ(record.message, std::string(kMinimalMessage));
+  EXPECT_FALSE(Exists(record.argv.back())) << record.argv.back() << " is left behind";
 }
 
 // git gets exactly three descriptors: /dev/null to read, and one pipe for both outputs that

@@ -316,6 +316,8 @@ Process::Process(const Command& command) {
   if (pid_ == 0) {
     if (terminal_) {
       if (setsid() < 0 || ioctl(terminal_slave, TIOCSCTTY, 0) != 0) ChildFails(report.write, errno);
+    } else if (command.new_session) {
+      if (setsid() < 0) ChildFails(report.write, errno);
     } else {
       setpgid(0, 0);  // its own process group: nothing aimed at the test's group reaches it
     }
@@ -340,6 +342,10 @@ Process::Process(const Command& command) {
     sigprocmask(SIG_SETMASK, &blocked, nullptr);
     umask(command.umask);
     if (cwd != nullptr && chdir(cwd) != 0) ChildFails(report.write, errno);
+    for (const auto& [resource, value] : command.limits) {
+      const struct rlimit limit = {value, value};
+      if (setrlimit(resource, &limit) != 0) ChildFails(report.write, errno);
+    }
     execve(executable.c_str(), child_argv.data(), child_env.data());
     ChildFails(report.write, errno);
   }
@@ -618,6 +624,30 @@ void Sandbox::InstallFakeGit(const std::string& dir) const {
 void E2ETest::TearDown() {
   EXPECT_EQ(sandbox_.MessageFiles(), std::vector<std::string>{})
       << "message files left in " << sandbox_.root();
+}
+
+testing::AssertionResult IsFailureLine(std::string_view text, std::string_view operation,
+                                       std::string_view dir, std::string_view reason) {
+  std::string prefix = std::string(operation) + " " + std::string(dir);
+  if (dir.empty() || dir.back() != '/') prefix += '/';
+  prefix += "git_commit_";
+  const std::string suffix = ": " + std::string(reason) + "\n";
+  auto failed = [&] {
+    return testing::AssertionFailure() << "printed: " << text << "expected: " << prefix
+                                       << "<number>" << suffix;
+  };
+  if (!text.starts_with(prefix) || !text.ends_with(suffix) ||
+      text.size() < prefix.size() + suffix.size()) {
+    return failed();
+  }
+  const std::string_view number =
+      text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+  if (number.empty() || number.size() > 10 || (number.size() > 1 && number[0] == '0') ||
+      number.find_first_not_of("0123456789") != std::string_view::npos ||
+      std::stoull(std::string(number)) > 4294967295ull) {
+    return failed();
+  }
+  return testing::AssertionSuccess();
 }
 
 std::vector<std::string> Lines(std::string_view text) {

@@ -3,8 +3,9 @@
 //   Command   what to run: program and arguments, an explicit environment (nothing is
 //             inherited), standard input bytes (from a file or a pipe) or a missing or
 //             unreadable standard input, where standard output and error go, working
-//             directory, umask, ignored and blocked signals, a pseudo-terminal on all or
-//             some of the three descriptors, and non-blocking mode on them.
+//             directory, umask, ignored and blocked signals, resource limits, a new session
+//             without a controlling terminal, non-blocking standard descriptors, or a
+//             pseudo-terminal on all or some of the three descriptors.
 //   RunCommand() runs a Command to its end and gives back both outputs and the exit status or
 //             the signal. Process does the same step by step (send a signal, close the
 //             reader of standard output, wait for the fake git to be running, type on the
@@ -24,11 +25,13 @@
 #define CCOMMIT_TESTS_HARNESS_H_
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fake_git.h"
@@ -107,6 +110,11 @@ struct Command {
   mode_t umask = 022;
   std::vector<int> ignored_signals;  // every other signal starts at its default action
   std::vector<int> blocked_signals;  // the starting signal mask
+  // Resource limits, set last before exec: setrlimit(resource, {value, value}).
+  std::vector<std::pair<int, rlim_t>> limits;
+  // A new session (setsid): no controlling terminal, a process group of its own. Without it
+  // the program gets a process group of its own in the test's session.
+  bool new_session = false;
   bool wrapped = true;               // CCOMMIT_TEST_WRAPPER goes in front
 };
 
@@ -213,6 +221,12 @@ class E2ETest : public testing::Test {
   void TearDown() override;
   Sandbox sandbox_;
 };
+
+// Whether text is the failure line for an operation on a message file in dir:
+// "<operation> <dir>/git_commit_<n>: <reason>\n", n a random unsigned 32-bit number in
+// decimal. Matched by hand, since a path can be thousands of bytes long.
+testing::AssertionResult IsFailureLine(std::string_view text, std::string_view operation,
+                                       std::string_view dir, std::string_view reason);
 
 // Splits text at line feeds, keeping each line's line feed.
 std::vector<std::string> Lines(std::string_view text);

@@ -38,10 +38,13 @@ class SignalsTest : public E2ETest {
  protected:
   void SetUp() override { fifo_ = sandbox_.MakeFifo("git-ready"); }
 
-  // ccommit with every question answered and a fake git that, once running, reports on the
-  // FIFO and holds until released; then it does `after`.
-  Command Holding(const std::vector<std::string>& after = {}) {
-    std::vector<std::string> actions = {fake_git::Ready(fifo_), fake_git::Hold()};
+  // ccommit with every question answered and a fake git that, once running, does `before`,
+  // reports on the FIFO and holds until released; then it does `after`.
+  Command Holding(const std::vector<std::string>& after = {},
+                  const std::vector<std::string>& before = {}) {
+    std::vector<std::string> actions = before;
+    actions.push_back(fake_git::Ready(fifo_));
+    actions.push_back(fake_git::Hold());
     actions.insert(actions.end(), after.begin(), after.end());
     sandbox_.ClearRecord();
     return sandbox_.Ccommit({}, std::string(kMinimalAnswers), fake_git::Actions(actions));
@@ -50,17 +53,24 @@ class SignalsTest : public E2ETest {
   std::string fifo_;
 };
 
+// The handler removes the file as the normal way out does, by unlink and then rmdir: an empty
+// directory that git has put in the file's place goes too.
 TEST_F(SignalsTest, InterruptionWhileGitRunsRemovesTheFileAndEndsBySameSignal) {
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    Process ccommit(Holding({fake_git::Out("too late\n")}));
-    HeldGit git(ccommit.WaitForReady(fifo_));
-    ASSERT_EQ(sandbox_.MessageFiles().size(), 1u) << "git runs, so the message file exists";
-    ccommit.Signal(sig);
-    const Result result = ccommit.Wait();
-    EXPECT_EQ(result.Describe(), Died(sig));
-    EXPECT_EQ(result.out, SessionAsked());
-    EXPECT_EQ(sandbox_.MessageFiles(), std::vector<std::string>{});
+  for (const bool replaced : {false, true}) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) +
+                   (replaced ? ", the file replaced by an empty directory" : ""));
+      Process ccommit(Holding({fake_git::Out("too late\n")},
+                              replaced ? std::vector<std::string>{fake_git::MessageToDir()}
+                                       : std::vector<std::string>{}));
+      HeldGit git(ccommit.WaitForReady(fifo_));
+      ASSERT_EQ(sandbox_.MessageFiles().size(), 1u) << "git runs, so the message file exists";
+      ccommit.Signal(sig);
+      const Result result = ccommit.Wait();
+      EXPECT_EQ(result.Describe(), Died(sig));
+      EXPECT_EQ(result.out, SessionAsked());
+      EXPECT_EQ(sandbox_.MessageFiles(), std::vector<std::string>{});
+    }
   }
 }
 

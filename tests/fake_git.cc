@@ -7,14 +7,21 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
+// The dumpable flag, which decides core dumps before any limit does, exists on Linux only.
+#if __has_include(<sys/prctl.h>)
+#include <sys/prctl.h>
+#define FAKE_GIT_HAVE_PRCTL 1
+#endif
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -94,9 +101,11 @@ bool ReadWholeFile(const std::string& path, std::string& content, int& error_num
   return true;
 }
 
-// "<n> <target>\n" for every descriptor listed in a /proc/<pid>/fd directory.
+// "<n> <target>\n" for every descriptor listed in a /proc/<pid>/fd directory; "unavailable"
+// where the system has no such directory (no /proc, as on macOS and the BSDs by default).
 std::string DescribeDescriptors(const std::string& fd_dir) {
   DIR* dir = opendir(fd_dir.c_str());
+  if (dir == nullptr && errno == ENOENT) return "unavailable\n";
   if (dir == nullptr) return "error " + std::string(std::strerror(errno)) + "\n";
   const int own = dirfd(dir);
   const bool self = fd_dir == "/proc/self/fd";
@@ -117,43 +126,26 @@ std::string DescribeDescriptors(const std::string& fd_dir) {
   return text;
 }
 
+// The signal mask and the ignored signals, as the SigBlk: and SigIgn: lines of Linux's
+// /proc/self/status write them (64 bits in hexadecimal, bit n-1 for signal n), but asked of
+// the system directly, so that no /proc is needed.
 std::string SignalLines() {
-  std::string status;
-  int error_number = 0;
-  if (!ReadWholeFile("/proc/self/status", status, error_number)) {
-    Fail(kRecordFailed, "read /proc/self/status: " + std::string(std::strerror(error_number)));
-  }
-  std::string lines;
-  size_t start = 0;
-  while (start < status.size()) {
-    size_t end = status.find('\n', start);
-    if (end == std::string::npos) end = status.size();
-    const std::string_view line(status.data() + start, end - start);
-    if (line.starts_with("SigBlk:") || line.starts_with("SigIgn:")) {
-      lines.append(line).append("\n");
+  sigset_t blocked;
+  sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  uint64_t blocked_mask = 0;
+  uint64_t ignored_mask = 0;
+  for (int sig = 1; sig < NSIG && sig <= 64; ++sig) {
+    if (sigismember(&blocked, sig) == 1) blocked_mask |= uint64_t{1} << (sig - 1);
+    struct sigaction action;
+    if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+      ignored_mask |= uint64_t{1} << (sig - 1);
     }
-    start = end + 1;
   }
+  char lines[80];
+  std::snprintf(lines, sizeof lines, "SigBlk:\t%016llx\nSigIgn:\t%016llx\n",
+                static_cast<unsigned long long>(blocked_mask),
+                static_cast<unsigned long long>(ignored_mask));
   return lines;
-}
-
-// The value after "<label>" in the one line of text that starts with it, or "".
-std::string FieldOf(const std::string& text, std::string_view label) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + start, end - start);
-    if (line.starts_with(label)) {
-      std::string_view value = line.substr(label.size());
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
-        value.remove_prefix(1);
-      }
-      return std::string(value);
-    }
-    start = end + 1;
-  }
-  return "";
 }
 
 // Resource limits, umask, process group, session, controlling terminal and the blocking mode
@@ -170,12 +162,12 @@ std::string ProcessState() {
     state += "limit " + std::to_string(resource) + " " + std::to_string(limit.rlim_cur) + " " +
              std::to_string(limit.rlim_max) + "\n";
   }
-  std::string status;
+  const mode_t mask = umask(0);
+  umask(mask);
+  char octal[16];
+  std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mask));
+  state += std::string("umask ") + octal + "\n";
   int error_number = 0;
-  if (ReadWholeFile("/proc/self/status", status, error_number)) {
-    const std::string umask = FieldOf(status, "Umask:");
-    if (!umask.empty()) state += "umask " + umask + "\n";
-  }
   state += "group " + std::to_string(getpgrp()) + "\n";
   state += "session " + std::to_string(getsid(0)) + "\n";
   // /proc/self/stat: "pid (comm) state ppid pgrp session tty_nr ...", comm may hold spaces.
@@ -259,13 +251,17 @@ int SignalNumber(const std::string& name) {
       limit.rlim_cur = limit.rlim_max;
       setrlimit(RLIMIT_CORE, &limit);
     }
+#ifdef FAKE_GIT_HAVE_PRCTL
     prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+#endif
   } else {
     // Either alone is not enough everywhere: a core pattern that pipes to a program ignores
     // RLIMIT_CORE, and the dumpable flag is the kernel's first check.
     const struct rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
+#ifdef FAKE_GIT_HAVE_PRCTL
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
   }
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;

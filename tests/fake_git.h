@@ -92,6 +92,8 @@ struct Record {
   bool ran = false;  // the record is complete
   std::vector<std::string> argv;
   std::vector<std::string> environ;
+  // Descriptors and terminal come from /proc; false where the system has none.
+  bool descriptors_known = true;
   std::map<int, std::string> fds;
   std::map<int, std::string> parent_fds;
   uint64_t blocked = 0;  // SigBlk

@@ -141,7 +141,9 @@ Record ReadRecord(const std::string& dir) {
   record.ran = true;
   record.argv = SplitNul(*argv);
   record.environ = SplitNul(ReadFile(dir + "/environ").value_or(""));
-  record.fds = ParseDescriptors(ReadFile(dir + "/fds").value_or(""));
+  const std::string fds = ReadFile(dir + "/fds").value_or("");
+  record.descriptors_known = fds != "unavailable\n";
+  record.fds = ParseDescriptors(fds);
   record.parent_fds = ParseDescriptors(ReadFile(dir + "/parent_fds").value_or(""));
   const std::string signals = ReadFile(dir + "/signals").value_or("");
   record.blocked = MaskAfter(signals, "SigBlk:");

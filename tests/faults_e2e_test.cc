@@ -290,6 +290,7 @@ TEST_F(FaultsTest, StandardOutputClosedAloneStaysOffTheMessageFile) {
   const fake_git::Record record = sandbox_.Record();
   ASSERT_TRUE(record.ran);
   EXPECT_EQ(record.message, std::string(kMinimalMessage));
+  if (SkippedWithoutProc(record, "ccommit's descriptors")) return;
   EXPECT_EQ(record.parent_fds.at(1), "/dev/null");
   int message_fd = -1;
   for (const auto& [fd, target] : record.parent_fds) {
@@ -432,7 +433,9 @@ void ExpectCommitted(const Sandbox& sandbox, const std::vector<AnswerCase>& case
       const fake_git::Record record = sandbox.Record();
       ASSERT_TRUE(record.ran);
       EXPECT_EQ(record.message, c.message);
-      EXPECT_EQ(record.fds.at(0), "/dev/null");
+      if (!SkippedWithoutProc(record, "git's standard input")) {
+        EXPECT_EQ(record.fds.at(0), "/dev/null");
+      }
     }
   }
 }

@@ -114,6 +114,7 @@ TEST_F(GitRunTest, GitGetsOnlyNullInputAndOnePipeForBothOutputs) {
     EXPECT_EQ(result.Describe(), "exit 0");
     fake_git::Record record = sandbox_.Record();
     ASSERT_TRUE(record.ran);
+    if (SkippedWithoutProc(record, "git's descriptors")) return;
     ASSERT_EQ(record.fds.size(), 3u) << "git's descriptors: " << testing::PrintToString(record.fds);
     EXPECT_EQ(record.fds.at(0), "/dev/null");
     EXPECT_TRUE(record.fds.at(1).starts_with("pipe:[")) << record.fds.at(1);

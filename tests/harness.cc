@@ -148,8 +148,17 @@ void WriteAllOrDie(int fd, std::string_view data) {
 Plumbing InputPlumbing(Input kind, const std::string& input) {
   switch (kind) {
     case Input::kFile: {
+      // An unnamed regular file: memfd where the system has it, else a removed temporary file.
+#ifdef MFD_CLOEXEC
       const int fd = AboveStandard(memfd_create("ccommit-input", MFD_CLOEXEC));
       if (fd < 0) Fatal(Errno("memfd_create"));
+#else
+      char name[] = "/tmp/ccommit-input-XXXXXX";
+      const int fd = AboveStandard(mkstemp(name));
+      if (fd < 0) Fatal(Errno("mkstemp"));
+      unlink(name);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+#endif
       WriteAllOrDie(fd, input);
       if (lseek(fd, 0, SEEK_SET) != 0) Fatal(Errno("lseek"));
       return {fd, -1};
@@ -222,6 +231,17 @@ bool UnderQemu() {
     return value != nullptr && std::string_view(value) == "1";
   }();
   return under;
+}
+
+bool SkippedWithoutProc(const fake_git::Record& record, std::string_view check) {
+  if (record.descriptors_known) return false;
+  std::string name(check);
+  if (const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info()) {
+    name = std::string(test->test_suite_name()) + "." + test->name() + " (" + name + ")";
+  }
+  std::cout << "[ SKIPPED  ] " << name << ": this system has no /proc, from which the fake git "
+            << "learns descriptors and the controlling terminal\n";
+  return true;
 }
 
 bool SkippedUnderQemu(std::string_view test_case, std::string_view reason) {
@@ -329,7 +349,10 @@ Process::Process(const Command& command) {
       }
     }
     // Whatever the test process inherited (from ctest, a shell, a debugger) is not passed on.
-    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+#ifdef CLOSE_RANGE_CLOEXEC
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+#endif
+    {
       for (int fd = 3; fd < 65536; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     struct sigaction action = {};

@@ -68,6 +68,11 @@ bool UnderQemu();
 // Under qemu-user prints, on standard output and standard error, that the case of the
 // running test is skipped and why ("skipped under qemu-user: Suite.Test (case): reason"),
 // and gives true.
+// The fake git learns descriptors and the controlling terminal from /proc. Where the system
+// has no /proc, a check that needs them calls this: it prints that the check is skipped and
+// why, and gives true.
+bool SkippedWithoutProc(const fake_git::Record& record, std::string_view check);
+
 bool SkippedUnderQemu(std::string_view test_case, std::string_view reason);
 
 enum class Input {

@@ -208,15 +208,16 @@ class ParentStateTest : public E2ETest {
     EXPECT_EQ(record.ignored, Mask(c.git_ignored)) << "signals ignored by git";
     EXPECT_EQ(record.group, pid) << "git stays in ccommit's process group";
     EXPECT_EQ(record.session, c.new_session ? pid : getsid(0));
-    EXPECT_EQ(record.terminal, c.new_session ? 0 : OwnTerminal());
-    if (record.umask >= 0) {
-      EXPECT_EQ(record.umask, static_cast<int>(c.umask));
+    if (!SkippedWithoutProc(record, "git's controlling terminal")) {
+      EXPECT_EQ(record.terminal, c.new_session ? 0 : OwnTerminal());
     }
+    EXPECT_EQ(record.umask, static_cast<int>(c.umask));
     EXPECT_EQ(record.nonblocking, std::set<int>{}) << "git's standard descriptors block";
     if (!Wrapper().empty()) return;  // the wrapper's own limits and log files reach git
     std::map<int, std::pair<uint64_t, uint64_t>> limits = own_limits_;
     for (const auto& [resource, value] : c.limits) limits[resource] = {value, value};
     EXPECT_EQ(record.limits, limits) << "git's limits";
+    if (SkippedWithoutProc(record, "git's descriptors")) return;
     ASSERT_EQ(record.fds.size(), 3u) << testing::PrintToString(record.fds);
     EXPECT_EQ(record.fds.at(0), "/dev/null");
     EXPECT_TRUE(record.fds.at(1).starts_with("pipe:[")) << record.fds.at(1);

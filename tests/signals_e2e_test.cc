@@ -197,7 +197,9 @@ TEST_F(SignalsTest, SessionOnATerminalTreatsEndOfInputAsAnEmptyAnswer) {
   const fake_git::Record record = sandbox_.Record();
   ASSERT_TRUE(record.ran);
   EXPECT_EQ(record.message, "feat(term): typed on a terminal\n\nCloses fix #5");
-  EXPECT_EQ(record.fds.at(0), "/dev/null");
+  if (!SkippedWithoutProc(record, "git's standard input")) {
+    EXPECT_EQ(record.fds.at(0), "/dev/null");
+  }
 }
 
 // Whether end of input stops the questions is decided by standard input alone: piped input

@@ -352,21 +352,21 @@ TEST_F(ParentStateTest, TooLittleAddressSpaceGivesOneFailureLineNeverACrash) {
        .input = "1\nscope\nsubject\n" + std::string(kLimit + kLimit / 2, 'b') + "\n\n\n",
        .git_runs = false},
   };
-  constexpr std::string_view kOutOfMemory = ": cannot allocate memory\n";
-  for (const Case& c : cases) {
+  // Gathering git's output and reading the answer both fail in a read.
+  const std::string expected[] = {
+      SessionAsked() + "read: cannot allocate memory\n",
+      TypeAsked() + Asked(kScopePrompt) + Asked(kSubjectPrompt) + Asked(kBodyPrompt) +
+          "read: cannot allocate memory\n",
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     if (Skipped(c)) continue;
     pid_t pid = -1;
     const Result result = Run(c, pid);
     EXPECT_EQ(result.Describe(), "exit 1");
     EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(result.out.starts_with(kTypeList)) << result.out.substr(0, 4096);
-    EXPECT_TRUE(result.out.ends_with(kOutOfMemory)) << result.out.substr(0, 4096);
-    EXPECT_EQ(result.out.find(kOutOfMemory), result.out.size() - kOutOfMemory.size());
-    if (result.out.ends_with(kOutOfMemory)) {
-      const size_t line = result.out.rfind('\n', result.out.size() - kOutOfMemory.size());
-      std::cout << c.name << ": " << result.out.substr(line == std::string::npos ? 0 : line + 1);
-    }
+    EXPECT_TRUE(result.out == expected[i]) << result.out.substr(0, 4096);
     EXPECT_EQ(sandbox_.Record().ran, c.git_runs);
     ExpectNothingLeft();
   }

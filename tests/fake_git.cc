@@ -183,7 +183,9 @@ std::string ProcessState() {
   }
   for (int fd = 0; fd <= 2; ++fd) {
     const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && (flags & O_NONBLOCK) != 0) state += "nonblocking " + std::to_string(fd) + "\n";
+    if (flags >= 0 && (flags & O_NONBLOCK) != 0) {
+      state += "nonblocking " + std::to_string(fd) + "\n";
+    }
   }
   return state;
 }

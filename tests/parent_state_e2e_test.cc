@@ -53,7 +53,8 @@ bool DynamicallyLinked(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   Elf64_Ehdr header;
   if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) {
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_ident[EI_CLASS] != ELFCLASS64) {
     return false;
   }
   for (int i = 0; i < header.e_phnum; ++i) {

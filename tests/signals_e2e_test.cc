@@ -213,7 +213,13 @@ TEST_F(SignalsTest, StandardInputAloneDecidesWhatEndOfInputMeans) {
     command.stdout_kind = Output::kTerminal;
     command.stderr_kind = Output::kTerminal;
     sandbox_.ClearRecord();
-    const Result result = RunCommand(command);
+    Process ccommit(command);
+    // Taken for a terminal, input that has ended would ask the scope question without end.
+    if (ccommit.WaitForOutput(kScopePrompt, 2)) {
+      ccommit.Signal(SIGKILL);
+      ADD_FAILURE() << "the scope question was asked again after piped input had ended";
+    }
+    const Result result = ccommit.Wait();
     EXPECT_EQ(result.Describe(), "exit 1");
     EXPECT_EQ(result.out, TypeAsked() + Asked(kScopePrompt) + std::string(kInputEnded));
     EXPECT_FALSE(sandbox_.Record().ran);

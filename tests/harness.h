@@ -64,6 +64,9 @@ inline constexpr std::string_view kQemuIgnoredSignals =
     "qemu-user installs its own handlers for the signals that end a process, also for those "
     "ignored at start: the kernel never sees them ignored, so an exec resets them to the "
     "default and /proc/self/status of the emulated git does not list them as ignored";
+inline constexpr std::string_view kQemuLimits =
+    "qemu-user opens descriptors of its own and lays out the emulated program's memory itself, "
+    "so open-file and address-space limits act on the emulator, not on the program";
 bool UnderQemu();
 // Under qemu-user prints, on standard output and standard error, that the case of the
 // running test is skipped and why ("skipped under qemu-user: Suite.Test (case): reason"),

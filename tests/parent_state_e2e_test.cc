@@ -136,6 +136,10 @@ class ParentStateTest : public E2ETest {
       return true;
     }
     for (const auto& [resource, value] : c.limits) {
+      if ((resource == RLIMIT_AS || resource == RLIMIT_NOFILE) &&
+          SkippedUnderQemu(c.name, kQemuLimits)) {
+        return true;
+      }
       if (resource == RLIMIT_AS && kAddressSanitizer) {
         std::cout << "[ SKIPPED  ] " << c.name
                   << ": AddressSanitizer needs more address space than the limit\n";
@@ -206,7 +210,9 @@ class ParentStateTest : public E2ETest {
                                              << " bytes: " << record.message->substr(0, 200);
     EXPECT_EQ(record.message_mode, 0600 & ~static_cast<int>(c.umask));
     EXPECT_EQ(record.blocked, 0u) << "git's signal mask";
-    EXPECT_EQ(record.ignored, Mask(c.git_ignored)) << "signals ignored by git";
+    if (c.ignored.empty() || !SkippedUnderQemu("signals ignored by git", kQemuIgnoredSignals)) {
+      EXPECT_EQ(record.ignored, Mask(c.git_ignored)) << "signals ignored by git";
+    }
     EXPECT_EQ(record.group, pid) << "git stays in ccommit's process group";
     EXPECT_EQ(record.session, c.new_session ? pid : getsid(0));
     if (!SkippedWithoutProc(record, "git's controlling terminal")) {

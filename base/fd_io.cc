@@ -75,6 +75,17 @@ Expected<size_t> ReadSome(int fd, char* buffer, size_t size) {
   return static_cast<size_t>(n);
 }
 
+size_t ReadUpTo(int fd, char* buffer, size_t size) {
+  size_t got = 0;
+  int error_number = 0;
+  while (got < size) {
+    const long n = ReadSomeOrErrno(fd, buffer + got, size - got, &error_number);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
 void WriteOut(std::string_view text) { WriteStandard(STDOUT_FILENO, text); }

@@ -26,6 +26,10 @@ Expected<size_t> ReadSome(int fd, char* buffer, size_t size);
 // The same, giving the count, or -1 with the errno in *error_number. Allocates nothing.
 long ReadSomeOrErrno(int fd, char* buffer, size_t size, int* error_number);
 
+// Reads until size bytes are in buffer, end of input or an error, and gives how many bytes
+// were read. Allocates nothing.
+size_t ReadUpTo(int fd, char* buffer, size_t size);
+
 // Whether fd is a terminal.
 bool IsTerminal(int fd);
 

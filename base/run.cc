@@ -216,14 +216,7 @@ pid_t StartChild(const ChildPlan& plan) {
 // pipe reached end of file without one, that is, when the exec succeeded.
 int ReadChildError(int fd) {
   int error_number = 0;
-  char* bytes = reinterpret_cast<char*>(&error_number);
-  size_t got = 0;
-  int read_error = 0;
-  while (got < sizeof error_number) {
-    const long n = ReadSomeOrErrno(fd, bytes + got, sizeof error_number - got, &read_error);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
+  const size_t got = ReadUpTo(fd, reinterpret_cast<char*>(&error_number), sizeof error_number);
   return got == sizeof error_number ? error_number : 0;
 }
 

@@ -17,6 +17,7 @@
 
 #include "base/fd_io.h"
 #include "base/process_state.h"
+#include "base/retry.h"
 #include "base/sys_text.h"
 
 namespace {
@@ -26,19 +27,9 @@ bool ReadEntropy(uint32_t (&seed)[8]) {
 #if CCOMMIT_HAVE_GETENTROPY
   return getentropy(seed, sizeof seed) == 0;
 #else
-  int fd;
-  do {
-    fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnInterrupt([] { return open("/dev/urandom", O_RDONLY | O_CLOEXEC); });
   if (fd < 0) return false;
-  char* bytes = reinterpret_cast<char*>(seed);
-  size_t got = 0;
-  int error_number = 0;
-  while (got < sizeof seed) {
-    const long n = ReadSomeOrErrno(fd, bytes + got, sizeof seed - got, &error_number);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
+  const size_t got = ReadUpTo(fd, reinterpret_cast<char*>(seed), sizeof seed);
   close(fd);
   return got == sizeof seed;
 #endif
@@ -55,14 +46,8 @@ struct sigaction g_previous[kFatalCount];
 bool g_installed[kFatalCount];
 
 void RemovePath(const char* path) {
-  int result;
-  do {
-    result = unlink(path);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return;
-  do {
-    result = rmdir(path);
-  } while (result != 0 && errno == EINTR);
+  if (RetryOnInterrupt([path] { return unlink(path); }) == 0) return;
+  RetryOnInterrupt([path] { return rmdir(path); });
 }
 
 extern "C" void OnFatalSignal(int signal_number) {
@@ -143,10 +128,8 @@ Expected<std::unique_ptr<TempFile>> TempFile::Create(const std::string& director
   InstallHandlers();
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     std::string path = TempPath(directory, prefix, std::to_string(next()));
-    int fd;
-    do {
-      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = RetryOnInterrupt(
+        [&path] { return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
     if (fd >= 0) {
       std::unique_ptr<TempFile> file(new TempFile(std::move(path), fd));
       g_live_path.store(file->path_.c_str());

@@ -237,6 +237,12 @@ TEST_F(QuestionnaireTest, InputEndingBeforeTheRequiredAnswersStops) {
   // the read's own failure.
   for (const Input kind : {Input::kNull, Input::kClosed, Input::kUnreadable}) {
     SCOPED_TRACE(std::string("standard input ") + Name(kind));
+    if (kind == Input::kClosed &&
+        SkippedUnderWrapper("standard input closed",
+                            "descriptor 0 free at start (a wrapper such as valgrind opens files "
+                            "of its own, which can take it)")) {
+      continue;
+    }
     const Result result = Answer("", kind);
     EXPECT_EQ(result.Describe(), "exit 1");
     EXPECT_EQ(result.out, TypeAsked() + (kind == Input::kUnreadable

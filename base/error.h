@@ -60,11 +60,27 @@ inline std::string OutOfMemoryText(std::string_view operation) {
   return std::string(operation) + ": cannot allocate memory";
 }
 
+namespace error_internal {
+
+// Expected<T> for a plain T; Expected<T> itself for an Expected<T>, so that a step that can
+// fail in its own ways and also run out of memory gives one failure, not two nested ones.
+template <typename T>
+struct AsExpected {
+  using type = Expected<T>;
+};
+template <typename T>
+struct AsExpected<Expected<T>> {
+  using type = Expected<T>;
+};
+
+}  // namespace error_internal
+
 // Calls f and gives its result, or the failure "<operation>: cannot allocate memory" when
 // memory ran out inside it. Objects f made are destroyed on the way out, so a file it owned
 // is removed as on any other failure.
 template <typename F>
-auto UnlessOutOfMemory(std::string_view operation, F&& f) -> Expected<decltype(f())> {
+auto UnlessOutOfMemory(std::string_view operation, F&& f) ->
+    typename error_internal::AsExpected<decltype(f())>::type {
   try {
     return f();
   } catch (const std::bad_alloc&) {

@@ -41,11 +41,15 @@ void SettleInheritedState() {
 
 bool FileSizeSignalIgnoredAtStart() { return g_file_size_signal_ignored_at_start; }
 
-void DieBySignal(int signal_number) {
+int SetSignalAction(int signal_number, void (*handler)(int)) {
   struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
+  return sigaction(signal_number, &action, nullptr);
+}
+
+void DieBySignal(int signal_number) {
+  SetSignalAction(signal_number, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal_number);

@@ -12,6 +12,10 @@ void SettleInheritedState();
 // given back what the program was given.
 bool FileSizeSignalIgnoredAtStart();
 
+// Sets the action of signal_number to handler (SIG_DFL or SIG_IGN), with nothing added to the
+// mask while it runs. Gives 0, or -1 with errno set. Async-signal-safe.
+int SetSignalAction(int signal_number, void (*handler)(int));
+
 // Ends the process by signal_number with its default action, whatever the signal's handler
 // or mask was. Async-signal-safe.
 [[noreturn]] void DieBySignal(int signal_number);

@@ -169,15 +169,12 @@ int MoveForExec(int fd, int target) {
 // the mask is cleared; ignored signals stay ignored, as they would across exec. SIGXFSZ,
 // which the program ignores for its own sake, goes back to what the program was given.
 [[noreturn]] void RunChild(const ChildPlan& plan) {
-  struct sigaction default_action = {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     struct sigaction current;
     if (sigaction(signal_number, nullptr, &current) != 0) continue;  // not a valid number
     const bool caught = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
     const bool reset = caught || (signal_number == SIGXFSZ && plan.reset_file_size_signal);
-    if (reset && sigaction(signal_number, &default_action, nullptr) != 0) {
+    if (reset && SetSignalAction(signal_number, SIG_DFL) != 0) {
       FailInChild(plan.error_fd, errno);
     }
   }
@@ -254,11 +251,10 @@ Expected<Invocation> Prepare(const std::string& name, const std::vector<std::str
 }  // namespace
 
 Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments) {
-  Expected<Expected<Invocation>> prepared =
+  Expected<Invocation> prepared =
       UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments); });
   if (!prepared.ok()) return prepared.error();
-  if (!prepared.value().ok()) return prepared.value().error();
-  const Invocation& invocation = prepared.value().value();
+  const Invocation& invocation = prepared.value();
   const std::string fork_exec = "fork/exec " + invocation.path;
 
   Descriptor null_input(RetryOnInterrupt([] { return open("/dev/null", O_RDONLY | O_CLOEXEC); }));
@@ -274,10 +270,7 @@ Expected<Finished> RunProgram(const std::string& name, const std::vector<std::st
   // A child's exit can only be waited for with SIGCHLD at its default action: when it is
   // ignored, the system reaps children itself and waiting fails. The program may have been
   // started that way; the child and its own children must not inherit it either.
-  struct sigaction default_action = {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(SIGCHLD, &default_action, nullptr);
+  SetSignalAction(SIGCHLD, SIG_DFL);
 
   const ChildPlan plan = {invocation.path.c_str(),
                           invocation.argv.data(),

@@ -233,12 +233,22 @@ bool UnderQemu() {
   return under;
 }
 
-bool SkippedWithoutProc(const fake_git::Record& record, std::string_view check) {
-  if (record.descriptors_known) return false;
-  std::string name(check);
+namespace {
+
+// "Suite.Test (case)" for a case of the running test.
+std::string CaseOfRunningTest(std::string_view test_case) {
+  std::string name(test_case);
   if (const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info()) {
     name = std::string(test->test_suite_name()) + "." + test->name() + " (" + name + ")";
   }
+  return name;
+}
+
+}  // namespace
+
+bool SkippedWithoutProc(const fake_git::Record& record, std::string_view check) {
+  if (record.descriptors_known) return false;
+  const std::string name = CaseOfRunningTest(check);
   std::cout << "[ SKIPPED  ] " << name << ": this system has no /proc, from which the fake git "
             << "learns descriptors and the controlling terminal\n";
   return true;
@@ -246,10 +256,7 @@ bool SkippedWithoutProc(const fake_git::Record& record, std::string_view check) 
 
 bool SkippedUnderQemu(std::string_view test_case, std::string_view reason) {
   if (!UnderQemu()) return false;
-  std::string name(test_case);
-  if (const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info()) {
-    name = std::string(test->test_suite_name()) + "." + test->name() + " (" + name + ")";
-  }
+  const std::string name = CaseOfRunningTest(test_case);
   std::cout << "[ SKIPPED  ] " << name << ": skipped under qemu-user: " << reason << "\n";
   std::cerr << "skipped under qemu-user: " << name << ": " << reason << "\n";
   return true;

@@ -1,0 +1,69 @@
+// The checker of the message layout: the rules a commit message must follow, and the clean-up
+// that gives the message as git keeps it (comment lines, the scissors line and what follows it,
+// trailing white space and extra empty lines removed) before the rules look at it.
+#ifndef CCOMMIT_MESSAGE_CHECK_H_
+#define CCOMMIT_MESSAGE_CHECK_H_
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class Rule {
+  kEmpty,           // nothing is left of the message
+  kHeader,          // the first line is not type(scope): subject or type: subject
+  kType,            // the type is not one of the catalogue's keywords
+  kScope,           // the scope in parentheses is empty
+  kColonSpace,      // not exactly one space after the colon
+  kSubject,         // the subject is empty
+  kBlankLine,       // the body follows the first line without an empty line
+  kBreakingChange,  // a BREAKING CHANGE: footer without text
+};
+
+struct RuleInfo {
+  Rule rule;
+  std::string_view name;         // short English name, shown with the explanation
+  std::string_view explanation;  // what the rule asks for, in Chinese
+};
+
+// Every rule, in the order a report lists them.
+extern const std::array<RuleInfo, 8> kRules;
+
+const RuleInfo& InfoOf(Rule rule);
+
+// A broken rule and where: the line of the input it concerns (counted from 1; 0 for an empty
+// message, which has none), that line's text as a view into the checked input (without its
+// line feed and trailing white space), and the byte offset in it of the place where the rule
+// breaks.
+struct Violation {
+  Rule rule;
+  size_t line;
+  std::string_view text;
+  size_t column;
+};
+
+// The comment character as git's core.commentChar gives it (its value may be a string of more
+// than one character). "auto" means git picked, for the message it prepared, one of
+// kAutoCommentChars that began no line of it: which one cannot be told afterwards, so every
+// one of them marks a comment line.
+inline constexpr std::string_view kAutoCommentChars = "#;@!$%^&|:";
+std::vector<std::string> CommentPrefixes(std::string_view comment_char);
+
+// Checks a message. Lines that begin with one of comment_prefixes are not part of it, nor is
+// anything from a scissors line (a comment prefix, a space and
+// "------------------------ >8 ------------------------") on; with no prefixes (a message
+// already recorded), every line counts. Gives every rule broken, each once, at its first
+// place, in the order of kRules; nothing when the message passes.
+std::vector<Violation> CheckMessage(std::string_view message,
+                                    std::span<const std::string> comment_prefixes = {});
+
+// Whether one line after the first would break the BREAKING CHANGE rule: it is the footer
+// keyword with its colon and nothing but white space after it.
+bool IsBareBreakingChange(std::string_view line);
+
+// The first line of the message after the clean-up (empty when nothing is left), for lists.
+std::string_view FirstLine(std::string_view message);
+
+#endif  // CCOMMIT_MESSAGE_CHECK_H_

@@ -10,9 +10,13 @@
 #include "app/options.h"
 #include "base/fd_io.h"
 #include "base/process_state.h"
+#include "base/read_file.h"
 #include "commit/commit.h"
+#include "commit/log.h"
+#include "message/check.h"
 #include "message/questions.h"
 #include "message/reader.h"
+#include "message/report.h"
 
 namespace {
 
@@ -20,6 +24,22 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 void PrintFailure(const Error& failure) { WriteOut(failure.text() + "\n"); }
+
+// -check [FILE]: the message in FILE, or on standard input without one or with "-", as git
+// would keep it; a report and status 1 when it breaks a rule.
+int CheckFile(const std::vector<std::string_view>& operands) {
+  const std::string path = operands.empty() ? "-" : std::string(operands[0]);
+  Expected<std::string> message = path == "-" ? ReadToEnd(0, "/dev/stdin") : ReadFile(path);
+  if (!message.ok()) {
+    PrintFailure(message.error());
+    return kExitFailure;
+  }
+  const std::vector<std::string> comments = CommentPrefixes(GitCommentChar());
+  const std::vector<Violation> violations = CheckMessage(message.value(), comments);
+  if (violations.empty()) return 0;
+  WriteOut(FormatReport(violations));
+  return kExitFailure;
+}
 
 int Run(int argc, char** argv, ConsoleReader& reader) {
   const std::string_view program = argc > 0 ? argv[0] : "ccommit";
@@ -34,9 +54,22 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     return 0;
   }
   const Options& options = scan.value().options;
+  const std::vector<std::string_view>& operands = scan.value().operands;
   if (options.author) {
     Author();
     return 0;
+  }
+  if (options.check && options.check_range) {
+    WriteErr("-check and -check-range cannot be used together\n" + UsageText(program));
+    return kExitUsage;
+  }
+  if (options.check) {
+    if (operands.size() > 1) {
+      WriteErr("-check takes one file, not " + std::to_string(operands.size()) + "\n" +
+               UsageText(program));
+      return kExitUsage;
+    }
+    return CheckFile(operands);
   }
 
   Expected<CommitAnswers> answers = AskQuestions(reader);

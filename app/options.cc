@@ -14,10 +14,12 @@ struct Switch {
 };
 
 // In the order they are declared; the usage text sorts them by name.
-constexpr std::array<Switch, 3> kSwitches = {{
+constexpr std::array<Switch, 5> kSwitches = {{
     {"amend", "覆盖上次提交信息", &Options::amend},
     {"S", "对commit进行签名", &Options::S},
     {"author", "关于本软件开发者", &Options::author},
+    {"check", "检查文件(缺省为标准输入)中的提交信息是否符合格式", &Options::check},
+    {"check-range", "检查 git log 所列各提交的信息是否符合格式", &Options::check_range},
 }};
 
 constexpr std::string_view kTrueValues[] = {"1", "t", "T", "TRUE", "true", "True"};
@@ -40,11 +42,16 @@ Error Failed(std::string message) { return Error::Failure(std::move(message)); }
 
 Expected<CommandLine> ScanArguments(std::span<const std::string_view> arguments) {
   CommandLine result;
-  for (std::string_view argument : arguments) {
+  size_t index = 0;
+  for (; index < arguments.size(); ++index) {
+    const std::string_view argument = arguments[index];
     if (argument.size() < 2 || argument[0] != '-') break;
     size_t dashes = 1;
     if (argument[1] == '-') {
-      if (argument.size() == 2) break;  // "--" ends the options
+      if (argument.size() == 2) {  // "--" ends the options
+        ++index;
+        break;
+      }
       dashes = 2;
     }
     std::string_view name = argument.substr(dashes);
@@ -77,6 +84,7 @@ Expected<CommandLine> ScanArguments(std::span<const std::string_view> arguments)
     }
     result.options.*(option->field) = on;
   }
+  result.operands.assign(arguments.begin() + static_cast<std::ptrdiff_t>(index), arguments.end());
   return result;
 }
 

@@ -80,12 +80,43 @@ TEST(ScanArguments, SwitchesValuesAndWhereScanningStops) {
   }
 }
 
+TEST(ScanArguments, TheCheckSwitchesAndTheArgumentsLeftAfterTheOptions) {
+  struct OperandCase {
+    std::vector<std::string_view> arguments;
+    bool check, check_range;
+    std::vector<std::string_view> operands;
+  };
+  const OperandCase cases[] = {
+      {{"-check"}, true, false, {}},
+      {{"-check", ".git/COMMIT_EDITMSG"}, true, false, {".git/COMMIT_EDITMSG"}},
+      {{"--check", "-"}, true, false, {"-"}},
+      {{"-check", "--", "-file"}, true, false, {"-file"}},
+      {{"-check", "--", "--", "x"}, true, false, {"--", "x"}},
+      {{"-check-range", "origin/main..HEAD"}, false, true, {"origin/main..HEAD"}},
+      {{"-check-range", "a..b", "-S", "c"}, false, true, {"a..b", "-S", "c"}},
+      {{"-check-range=false", "HEAD~20.."}, false, false, {"HEAD~20.."}},
+      {{"-check-range", "--", "--all"}, false, true, {"--all"}},
+      {{"", "x"}, false, false, {"", "x"}},
+  };
+  for (const OperandCase& c : cases) {
+    const Expected<CommandLine> result = ScanArguments(c.arguments);
+    const std::string name = Describe(c.arguments);
+    ASSERT_TRUE(result.ok()) << name;
+    EXPECT_EQ(result.value().options.check, c.check) << name;
+    EXPECT_EQ(result.value().options.check_range, c.check_range) << name;
+    EXPECT_EQ(result.value().operands, c.operands) << name;
+  }
+  EXPECT_EQ(ScanArguments(std::vector<std::string_view>{"-check-ranges"}).error().text(),
+            "flag provided but not defined: -check-ranges");
+}
+
 TEST(UsageText, ListsTheSwitchesSortedByName) {
   const std::string entries =
       "  -S\t对commit进行签名\n"
       "  -amend\n    \t覆盖上次提交信息\n"
-      "  -author\n    \t关于本软件开发者\n";
-  EXPECT_EQ(entries.size(), 106u);
+      "  -author\n    \t关于本软件开发者\n"
+      "  -check\n    \t检查文件(缺省为标准输入)中的提交信息是否符合格式\n"
+      "  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式\n";
   EXPECT_EQ(UsageText("./bin/ccommit"), "Usage of ./bin/ccommit:\n" + entries);
 }
 

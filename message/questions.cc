@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/fd_io.h"
+#include "message/check.h"
 #include "message/text.h"
 
 namespace {
@@ -97,7 +98,13 @@ std::optional<std::string> InputSubject(ConsoleReader& reader) {
 }
 
 std::optional<std::string> InputBody(ConsoleReader& reader) {
-  return AskOptional(reader, kBodyPrompt);
+  // A body that is nothing but the breaking-change keyword would read as a breaking change
+  // without a description, which the checker refuses: like any answer that does not fit, it
+  // has the question asked again.
+  for (;;) {
+    std::optional<std::string> body = AskOptional(reader, kBodyPrompt);
+    if (!body || !IsBareBreakingChange(*body)) return body;
+  }
 }
 
 std::optional<std::string> InputBreakingChange(ConsoleReader& reader) {

@@ -48,7 +48,8 @@ const CommitType* InputType(ConsoleReader& reader);
 std::optional<std::string> InputScope(ConsoleReader& reader);
 std::optional<std::string> InputSubject(ConsoleReader& reader);
 
-// The optional questions are asked once; an empty answer gives nothing.
+// The optional questions are asked once; an empty answer gives nothing. The body question
+// is asked again for a body that is only the breaking-change keyword ("BREAKING CHANGE:").
 std::optional<std::string> InputBody(ConsoleReader& reader);
 std::optional<std::string> InputBreakingChange(ConsoleReader& reader);
 std::optional<std::string> InputCloses(ConsoleReader& reader);

@@ -123,6 +123,37 @@ TEST_F(QuestionnaireTest, BlankRequiredAnswersAskAgain) {
   }
 }
 
+// A body that is only the breaking-change keyword would give a message that -check refuses: the
+// body question is asked again, as a required question is after a blank answer.
+TEST_F(QuestionnaireTest, ABodyOfOnlyTheBreakingChangeKeywordAsksAgain) {
+  struct Case {
+    const char* name;
+    std::string answers;  // to the body question and the two after it
+    int body_asked;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"keyword, then a body", "BREAKING CHANGE:\nreal body\n\n\n", 2,
+       "feat(scope): subject\n\nreal body\n\n"},
+      {"hyphenated keyword with spaces, then none", "  BREAKING-CHANGE: \t\n\n\n\n", 2,
+       std::string(kMinimalMessage)},
+      {"keyword twice", "BREAKING CHANGE:\nBREAKING CHANGE:\nx\ny\n\n", 3,
+       "feat(scope): subject\n\nx\n\nBREAKING CHANGE: y\n\n"},
+      {"keyword with a text is a body", "BREAKING CHANGE: gone\n\n\n", 1,
+       "feat(scope): subject\n\nBREAKING CHANGE: gone\n\n"},
+      {"input ends after the keyword", "BREAKING CHANGE:\n", 2, std::string(kMinimalMessage)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result result = Answer("1\nscope\nsubject\n" + c.answers);
+    EXPECT_EQ(result.Describe(), "exit 0");
+    std::string asked = TypeAsked() + Asked(kScopePrompt) + Asked(kSubjectPrompt);
+    for (int i = 0; i < c.body_asked; ++i) asked += Asked(kBodyPrompt);
+    EXPECT_EQ(result.out, asked + Asked(kBreakingPrompt) + Asked(kClosesPrompt) + "\n");
+    EXPECT_EQ(Message(), c.message);
+  }
+}
+
 struct LayoutCase {
   const char* name;
   std::string input;

@@ -164,5 +164,149 @@ TEST_F(CheckTest, AHundredMegabyteMessageIsChecked) {
   EXPECT_EQ(long_line.Describe(), "exit 0");
 }
 
+std::string FindGit() {
+  const char* path = std::getenv("PATH");
+  std::string_view entries = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (!entries.empty()) {
+    const size_t colon = entries.find(':');
+    const std::string dir(entries.substr(0, colon));
+    if (!dir.empty() && dir.front() == '/' && access((dir + "/git").c_str(), X_OK) == 0) {
+      return dir + "/git";
+    }
+    if (colon == std::string_view::npos) break;
+    entries.remove_prefix(colon + 1);
+  }
+  return "";
+}
+
+// A throw-away repository with the real git; ccommit and git both on PATH.
+class CheckWithGitTest : public E2ETest {
+ protected:
+  void SetUp() override {
+    git_ = FindGit();
+    if (git_.empty()) GTEST_SKIP() << "git is not installed, so the tests with the real git are skipped";
+    repo_ = sandbox_.Path("repo");
+    Git({"init", "-q", repo_}, sandbox_.root());
+    Git({"config", "user.name", "Test User"});
+    Git({"config", "user.email", "test.user@example.org"});
+    Git({"config", "commit.gpgsign", "false"});
+    sandbox_.MakeDir("tools");
+    sandbox_.Symlink(CcommitPath(), "tools/ccommit");
+  }
+
+  std::vector<std::string> Env() const {
+    return {"HOME=" + sandbox_.root(), "GIT_CONFIG_NOSYSTEM=1",
+            "GIT_CEILING_DIRECTORIES=" + sandbox_.root().substr(0, sandbox_.root().rfind('/')),
+            "PATH=" + sandbox_.Path("tools") + ":" + git_.substr(0, git_.rfind('/')),
+            "TMPDIR=" + sandbox_.root()};
+  }
+
+  Result Run(const std::string& program, const std::vector<std::string>& args,
+             const std::string& input = "", const std::string& cwd = "") {
+    Command command;
+    command.program = program;
+    command.args = args;
+    command.env = Env();
+    command.cwd = cwd.empty() ? repo_ : cwd;
+    command.input = input;
+    command.wrapped = program == CcommitPath();
+    return RunCommand(command);
+  }
+
+  Result Git(const std::vector<std::string>& args, const std::string& cwd = "") {
+    const Result result = Run(git_, args, "", cwd);
+    EXPECT_EQ(result.Describe(), "exit 0") << "git " << testing::PrintToString(args) << ": "
+                                           << result.err;
+    return result;
+  }
+
+  Result Ccommit(const std::vector<std::string>& args, const std::string& input = "",
+                 const std::string& cwd = "") {
+    return Run(CcommitPath(), args, input, cwd);
+  }
+
+  std::string git_;
+  std::string repo_;
+};
+
+TEST_F(CheckWithGitTest, CommentLinesAndScissorsFollowCoreCommentChar) {
+  struct Case {
+    const char* comment_char;  // nullptr: unset
+    std::string message;
+    const char* status;
+  };
+  const std::string scissors = " ------------------------ >8 ------------------------\n";
+  const Case cases[] = {
+      {nullptr, "# c\nfeat: x\n# c\n\nbody\n", "exit 0"},
+      {nullptr, "; c\nfeat: x\n", "exit 1"},
+      {nullptr, "feat: x\n#" + scissors + "diff\nBREAKING CHANGE:\n", "exit 0"},
+      {";", "; c\nfeat: x\n; c\n\nbody\n", "exit 0"},
+      {";", "# c\nfeat: x\n", "exit 1"},
+      {";", "feat: x\n;" + scissors + "diff\nBREAKING CHANGE:\n", "exit 0"},
+      {";", "feat: x\n\n#" + scissors + "diff\nBREAKING CHANGE:\n", "exit 1"},
+      {"auto", "; c\n# d\n| e\nfeat: x\n", "exit 0"},
+      {"auto", "feat: x\n\n@" + scissors + "BREAKING CHANGE:\n", "exit 0"},
+      {"auto", "* c\nfeat: x\n", "exit 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.comment_char ? c.comment_char : "unset") + ": " + c.message);
+    if (c.comment_char != nullptr) {
+      Git({"config", "core.commentChar", c.comment_char});
+    } else {
+      Run(git_, {"config", "--unset", "core.commentChar"});
+    }
+    sandbox_.WriteFile("message.txt", c.message);
+    const Result result = Ccommit({"-check", sandbox_.Path("message.txt")});
+    EXPECT_EQ(result.Describe(), c.status) << result.out;
+  }
+}
+
+TEST_F(CheckWithGitTest, OutsideARepositoryTheCommentCharIsTheHash) {
+  sandbox_.MakeDir("elsewhere");
+  const Result pass = Ccommit({"-check"}, "# c\nfeat: x\n", sandbox_.Path("elsewhere"));
+  EXPECT_EQ(pass.Describe(), "exit 0") << pass.out;
+  const Result fail = Ccommit({"-check"}, "# c\nfeat:x\n", sandbox_.Path("elsewhere"));
+  EXPECT_EQ(fail.Describe(), "exit 1") << fail.out;
+}
+
+// The two lines the READMEs give for .git/hooks/commit-msg.
+constexpr std::string_view kHook = "#!/bin/sh\nexec ccommit -check \"$1\"\n";
+
+TEST_F(CheckWithGitTest, TheCommitMsgHookRefusesAndAcceptsPlainGitCommits) {
+  sandbox_.WriteFile("repo/.git/hooks/commit-msg", kHook, 0755);
+  sandbox_.WriteFile("repo/notes.txt", "one\n");
+  Git({"add", "notes.txt"});
+
+  // git shows what a hook writes on its standard error.
+  Result refused = Run(git_, {"commit", "-q", "-m", "update notes"});
+  EXPECT_EQ(refused.Describe(), "exit 1");
+  EXPECT_TRUE(refused.err.starts_with(kReportStart)) << refused.out << refused.err;
+  EXPECT_NE(refused.err.find("header: "), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("    update notes\n                ^\n"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(Run(git_, {"rev-parse", "-q", "--verify", "HEAD"}).Describe(), "exit 1");
+
+  refused = Run(git_, {"commit", "-q", "-m", "docs: notes", "-m", "BREAKING CHANGE:"});
+  EXPECT_EQ(refused.Describe(), "exit 1");
+  EXPECT_NE(refused.err.find("breaking-change: "), std::string::npos) << refused.err;
+
+  const Result accepted = Run(git_, {"commit", "-q", "-m", "docs(notes): 第一条", "-m", "正文"});
+  EXPECT_EQ(accepted.Describe(), "exit 0") << accepted.out << accepted.err;
+  EXPECT_EQ(accepted.out, "");
+  EXPECT_EQ(Git({"log", "-1", "--format=%B"}).out, "docs(notes): 第一条\n\n正文\n\n");
+
+  // What ccommit itself composes passes its own hook.
+  sandbox_.WriteFile("repo/notes.txt", "two\n");
+  Git({"add", "notes.txt"});
+  const Result composed = Ccommit({}, "2\nnotes\nfix typo\nbody\n\n#3\n");
+  EXPECT_EQ(composed.Describe(), "exit 0") << composed.out;
+  EXPECT_EQ(Git({"rev-list", "--count", "HEAD"}).out, "2\n");
+
+  // git revert writes its own first line, which passes.
+  const Result reverted = Run(git_, {"revert", "--no-edit", "HEAD"});
+  EXPECT_EQ(reverted.Describe(), "exit 0") << reverted.out << reverted.err;
+  EXPECT_EQ(Git({"rev-list", "--count", "HEAD"}).out, "3\n");
+}
+
 }  // namespace
 }  // namespace e2e

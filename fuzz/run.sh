@@ -20,6 +20,8 @@ targets=(
   "number 256"
   "reader 16384"
   "type 12288 -dict=fuzz/type.dict"
+  "compose 16384 -dict=fuzz/check.dict"
+  "check 65536 -dict=fuzz/check.dict"
 )
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

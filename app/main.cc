@@ -17,6 +17,7 @@
 #include "message/questions.h"
 #include "message/reader.h"
 #include "message/report.h"
+#include "message/text.h"
 
 namespace {
 
@@ -41,6 +42,29 @@ int CheckFile(const std::vector<std::string_view>& operands) {
   return kExitFailure;
 }
 
+// -check-range REVISIONS...: the message of every commit git log lists for the revisions, one
+// line for each that breaks a rule and a count at the end; git's own refusal as git said it.
+int CheckRange(const std::vector<std::string_view>& revisions) {
+  size_t checked = 0;
+  size_t failed = 0;
+  Expected<LogOutcome> log = ReadLog(revisions, [&](const LoggedCommit& commit) {
+    ++checked;
+    const std::vector<Violation> violations = CheckMessage(commit.message);
+    if (violations.empty()) return;
+    ++failed;
+    WriteOut(FormatRangeLine(commit.hash, FirstLine(commit.message), violations));
+  });
+  if (!log.ok()) {
+    PrintFailure(log.error());
+    return kExitFailure;
+  }
+  const std::string_view said = TrimWhiteSpace(log.value().rest);
+  if (!said.empty()) WriteOut(std::string(said) + "\n");
+  if (log.value().status != 0) return log.value().status;
+  WriteOut(FormatRangeSummary(checked, failed));
+  return failed > 0 ? kExitFailure : 0;
+}
+
 int Run(int argc, char** argv, ConsoleReader& reader) {
   const std::string_view program = argc > 0 ? argv[0] : "ccommit";
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -63,6 +87,7 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     WriteErr("-check and -check-range cannot be used together\n" + UsageText(program));
     return kExitUsage;
   }
+  if (options.check_range) return CheckRange(operands);
   if (options.check) {
     if (operands.size() > 1) {
       WriteErr("-check takes one file, not " + std::to_string(operands.size()) + "\n" +

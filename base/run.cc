@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <new>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -248,9 +250,10 @@ Expected<Invocation> Prepare(const std::string& name, const std::vector<std::str
   return invocation;
 }
 
-}  // namespace
-
-Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments) {
+// Starts the program, hands the reading end of its output pipe to drain, which reads it to
+// its end, then reaps the program and gives its exit status.
+Expected<int> RunAndDrain(const std::string& name, const std::vector<std::string>& arguments,
+                          const std::function<Error(int)>& drain) {
   Expected<Invocation> prepared =
       UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments); });
   if (!prepared.ok()) return prepared.error();
@@ -293,18 +296,49 @@ Expected<Finished> RunProgram(const std::string& name, const std::vector<std::st
 
   // Everything the child and any process that inherited the pipe from it write, until all
   // of them have closed it; only then is the child reaped.
-  Finished finished;
-  const Error gathered = finished.output.ReadAll(read_end.get());
+  const Error drained = drain(read_end.get());
   read_end.Close();
 
   Expected<int> status = Reap(pid);
   if (!status.ok()) return status.error();
-  if (gathered) return gathered;
+  if (drained) return drained;
   if (WIFSIGNALED(status.value())) {
     std::string text = "signal: " + SignalName(WTERMSIG(status.value()));
     if (CoreDumped(status.value())) text += " (core dumped)";
     return Error::Failure(std::move(text));
   }
-  finished.status = WEXITSTATUS(status.value());
+  return WEXITSTATUS(status.value());
+}
+
+}  // namespace
+
+Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments) {
+  Finished finished;
+  Expected<int> status = RunAndDrain(name, arguments,
+                                     [&finished](int fd) { return finished.output.ReadAll(fd); });
+  if (!status.ok()) return status.error();
+  finished.status = status.value();
   return finished;
+}
+
+Expected<int> RunProgramWithOutput(const std::string& name, const std::vector<std::string>& arguments,
+                                   const std::function<void(std::string_view)>& take) {
+  return RunAndDrain(name, arguments, [&take](int fd) {
+    // One pipe's worth at a time, in a buffer that needs no allocation.
+    static char buffer[64 * 1024];
+    bool out_of_memory = false;
+    for (;;) {
+      int error_number = 0;
+      const long n = ReadSomeOrErrno(fd, buffer, sizeof buffer, &error_number);
+      // A read error ends the output like end of file.
+      if (n <= 0) break;
+      if (out_of_memory) continue;  // drained to its end, so that the program can finish
+      try {
+        take(std::string_view(buffer, static_cast<size_t>(n)));
+      } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+      }
+    }
+    return out_of_memory ? Error::Failure(OutOfMemoryText("read")) : Error();
+  });
 }

@@ -4,6 +4,7 @@
 #define CCOMMIT_BASE_RUN_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,5 +64,12 @@ std::vector<const char*> ChildEnvironment(const char* const* environment);
 //   open /dev/null: <error>, pipe2: <error>, wait: <error>, read: cannot allocate memory
 //   signal: <name>[ (core dumped)]    the program was ended by a signal
 Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments);
+
+// Runs a program like RunProgram, but hands its output to take piece by piece as it arrives,
+// keeping none of it, and gives the exit status. When take throws std::bad_alloc, the rest of
+// the output is read and dropped, so that the program can finish; after it has been reaped,
+// the failure is "read: cannot allocate memory".
+Expected<int> RunProgramWithOutput(const std::string& name, const std::vector<std::string>& arguments,
+                                   const std::function<void(std::string_view)>& take);
 
 #endif  // CCOMMIT_BASE_RUN_H_

@@ -9,3 +9,55 @@ std::string GitCommentChar() {
   const std::string_view value = TrimWhiteSpace(git.value().output.view());
   return value.empty() ? "#" : std::string(value);
 }
+
+std::vector<std::string> GitLogArguments(std::span<const std::string_view> revisions) {
+  // -z ends each commit with a NUL byte, and the format puts one between hash and message:
+  // git log cannot give a NUL inside a message, so the fields cannot be confused.
+  std::vector<std::string> arguments = {"log", "-z", "--format=%h%x00%B", "--no-show-signature",
+                                        "--end-of-options"};
+  arguments.insert(arguments.end(), revisions.begin(), revisions.end());
+  arguments.emplace_back("--");
+  return arguments;
+}
+
+void LogSplitter::TakeField(std::string_view field) {
+  if (at_hash_) {
+    // Text that git wrote on its standard error lands in front of a hash, ending in a line
+    // feed; a hash has none.
+    const size_t line_end = field.rfind('\n');
+    if (line_end != std::string_view::npos) {
+      said_.append(field.substr(0, line_end + 1));
+      field.remove_prefix(line_end + 1);
+    }
+    hash_.assign(field);
+  } else {
+    visit_({hash_, field});
+  }
+  at_hash_ = !at_hash_;
+}
+
+void LogSplitter::Feed(std::string_view piece) {
+  for (size_t nul = piece.find('\0'); nul != std::string_view::npos; nul = piece.find('\0')) {
+    if (held_.empty()) {
+      TakeField(piece.substr(0, nul));
+    } else {
+      held_.append(piece.substr(0, nul));
+      TakeField(held_);
+      held_.clear();
+    }
+    piece.remove_prefix(nul + 1);
+  }
+  held_.append(piece);
+}
+
+Expected<LogOutcome> ReadLog(std::span<const std::string_view> revisions,
+                             const std::function<void(const LoggedCommit&)>& visit) {
+  Expected<std::vector<std::string>> arguments =
+      UnlessOutOfMemory("fork/exec git", [&] { return GitLogArguments(revisions); });
+  if (!arguments.ok()) return arguments.error();
+  LogSplitter splitter(visit);
+  Expected<int> status = RunProgramWithOutput(
+      "git", arguments.value(), [&splitter](std::string_view piece) { splitter.Feed(piece); });
+  if (!status.ok()) return status.error();
+  return LogOutcome{status.value(), splitter.rest()};
+}

@@ -308,5 +308,91 @@ TEST_F(CheckWithGitTest, TheCommitMsgHookRefusesAndAcceptsPlainGitCommits) {
   EXPECT_EQ(Git({"rev-list", "--count", "HEAD"}).out, "3\n");
 }
 
+TEST_F(CheckWithGitTest, CheckRangeListsTheCommitsThatBreakARule) {
+  struct Commit {
+    std::vector<std::string> args;  // after git commit --allow-empty -q
+    const char* line;               // the line -check-range prints for it, after the hash
+  };
+  const std::vector<Commit> commits = {
+      {{"-m", "chore: start"}, nullptr},
+      {{"-m", "update notes"}, "update notes [header]"},
+      {{"-m", "Feat(解析):x", "-m", "BREAKING CHANGE:"}, "Feat(解析):x [type, colon-space, breaking-change]"},
+      {{"--cleanup=verbatim", "-m", "fix: y\nbody"}, "fix: y [blank-line]"},
+      {{"--cleanup=verbatim", "-m", "# not a comment once recorded\n\nbody"},
+       "# not a comment once recorded [header]"},
+      {{"--cleanup=verbatim", "-m", "docs: \x1b[31mred\r\n\r\nbody \r\n"}, nullptr},
+      {{"-m", "fixup! update notes"}, nullptr},
+      {{"-m", "feat(api)!: drop v1", "-m", "BREAKING CHANGE: v1 is gone"}, nullptr},
+  };
+  std::vector<std::string> hashes;
+  for (const Commit& commit : commits) {
+    std::vector<std::string> args = {"commit", "--allow-empty", "-q"};
+    args.insert(args.end(), commit.args.begin(), commit.args.end());
+    Git(args);
+    hashes.push_back(Git({"log", "-1", "--format=%h"}).out);
+    hashes.back().pop_back();
+  }
+  std::string failing;
+  for (size_t i = commits.size(); i-- > 0;) {
+    if (commits[i].line != nullptr) failing += hashes[i] + " " + commits[i].line + "\n";
+  }
+
+  Result result = Ccommit({"-check-range"});
+  EXPECT_EQ(result.Describe(), "exit 1");
+  EXPECT_EQ(result.out, failing + "检查了 8 个提交, 其中 4 个不符合格式\n");
+  EXPECT_EQ(result.err, "");
+
+  result = Ccommit({"-check-range", "HEAD~3.."});
+  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
+  EXPECT_EQ(result.out, "检查了 3 个提交, 其中 0 个不符合格式\n");
+
+  result = Ccommit({"-check-range", "HEAD", "^HEAD~1", "HEAD~2~0"});
+  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
+  EXPECT_EQ(result.out, "检查了 1 个提交, 其中 0 个不符合格式\n");
+
+  result = Ccommit({"-check-range", "HEAD..HEAD"});
+  EXPECT_EQ(result.Describe(), "exit 0");
+  EXPECT_EQ(result.out, "检查了 0 个提交, 其中 0 个不符合格式\n");
+
+  // A merge and a revert that git wrote pass.
+  Git({"checkout", "-q", "-b", "topic", "HEAD~1"});
+  Git({"commit", "--allow-empty", "-q", "-m", "test: on a branch"});
+  Git({"checkout", "-q", "-"});
+  Git({"merge", "-q", "--no-ff", "--no-edit", "topic"});
+  Git({"revert", "--no-edit", "HEAD~1"});
+  // The revert, the merge and the branch's commit.
+  result = Ccommit({"-check-range", "HEAD~2.."});
+  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
+  EXPECT_EQ(result.out, "检查了 3 个提交, 其中 0 个不符合格式\n");
+}
+
+TEST_F(CheckWithGitTest, CheckRangePassesOnGitsRefusal) {
+  Git({"commit", "--allow-empty", "-q", "-m", "chore: start"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string cwd;
+    std::string out;
+  };
+  sandbox_.MakeDir("elsewhere");
+  const Case cases[] = {
+      {"unknown revision", {"-check-range", "nosuch..HEAD"}, "",
+       "fatal: bad revision 'nosuch..HEAD'\n"},
+      {"an option is not a revision", {"-check-range", "--", "--output=x"}, "",
+       "fatal: bad revision '--output=x'\n"},
+      {"a path is not a revision", {"-check-range", "notes.txt"}, "",
+       "fatal: bad revision 'notes.txt'\n"},
+      {"no repository", {"-check-range", "HEAD"}, sandbox_.Path("elsewhere"),
+       "fatal: not a git repository (or any of the parent directories): .git\n"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Ccommit(c.args, "", c.cwd);
+    EXPECT_EQ(result.Describe(), "exit 128") << c.name;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+  }
+  EXPECT_EQ(access(sandbox_.Path("repo/x").c_str(), F_OK), -1);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -356,10 +356,12 @@ TEST_F(CheckWithGitTest, CheckRangeListsTheCommitsThatBreakARule) {
 
   // A merge and a revert that git wrote pass.
   Git({"checkout", "-q", "-b", "topic", "HEAD~1"});
-  Git({"commit", "--allow-empty", "-q", "-m", "test: on a branch"});
+  sandbox_.WriteFile("repo/notes.txt", "one\n");
+  Git({"add", "notes.txt"});
+  Git({"commit", "-q", "-m", "test: on a branch"});
   Git({"checkout", "-q", "-"});
   Git({"merge", "-q", "--no-ff", "--no-edit", "topic"});
-  Git({"revert", "--no-edit", "HEAD~1"});
+  Git({"revert", "--no-edit", "topic"});
   // The revert, the merge and the branch's commit.
   result = Ccommit({"-check-range", "HEAD~2.."});
   EXPECT_EQ(result.Describe(), "exit 0") << result.out;

@@ -235,7 +235,8 @@ struct Invocation {
   std::vector<const char*> envp;
 };
 
-Expected<Invocation> Prepare(const std::string& name, const std::vector<std::string>& arguments) {
+Expected<Invocation> Prepare(const std::string& name, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& settings) {
   Expected<std::string> program = LookPath(name, std::getenv("PATH"));
   if (!program.ok()) return program.error();
   Invocation invocation;
@@ -246,16 +247,24 @@ Expected<Invocation> Prepare(const std::string& name, const std::vector<std::str
     invocation.argv.push_back(const_cast<char*>(argument.c_str()));
   }
   invocation.argv.push_back(nullptr);
-  invocation.envp = ChildEnvironment(environ);
+  // The settings go first, so that they win over entries of the same name.
+  std::vector<const char*> environment;
+  for (const std::string& setting : settings) environment.push_back(setting.c_str());
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    environment.push_back(*entry);
+  }
+  environment.push_back(nullptr);
+  invocation.envp = ChildEnvironment(environment.data());
   return invocation;
 }
 
 // Starts the program, hands the reading end of its output pipe to drain, which reads it to
 // its end, then reaps the program and gives its exit status.
 Expected<int> RunAndDrain(const std::string& name, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& settings,
                           const std::function<Error(int)>& drain) {
   Expected<Invocation> prepared =
-      UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments); });
+      UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments, settings); });
   if (!prepared.ok()) return prepared.error();
   const Invocation& invocation = prepared.value();
   const std::string fork_exec = "fork/exec " + invocation.path;
@@ -314,7 +323,7 @@ Expected<int> RunAndDrain(const std::string& name, const std::vector<std::string
 
 Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments) {
   Finished finished;
-  Expected<int> status = RunAndDrain(name, arguments,
+  Expected<int> status = RunAndDrain(name, arguments, {},
                                      [&finished](int fd) { return finished.output.ReadAll(fd); });
   if (!status.ok()) return status.error();
   finished.status = status.value();
@@ -322,8 +331,9 @@ Expected<Finished> RunProgram(const std::string& name, const std::vector<std::st
 }
 
 Expected<int> RunProgramWithOutput(const std::string& name, const std::vector<std::string>& arguments,
+                                   const std::vector<std::string>& settings,
                                    const std::function<void(std::string_view)>& take) {
-  return RunAndDrain(name, arguments, [&take](int fd) {
+  return RunAndDrain(name, arguments, settings, [&take](int fd) {
     // One pipe's worth at a time, in a buffer that needs no allocation.
     static char buffer[64 * 1024];
     bool out_of_memory = false;

@@ -65,11 +65,13 @@ std::vector<const char*> ChildEnvironment(const char* const* environment);
 //   signal: <name>[ (core dumped)]    the program was ended by a signal
 Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments);
 
-// Runs a program like RunProgram, but hands its output to take piece by piece as it arrives,
+// Runs a program like RunProgram, with the environment entries in settings ("NAME=value") in
+// place of any of the same name, but hands its output to take piece by piece as it arrives,
 // keeping none of it, and gives the exit status. When take throws std::bad_alloc, the rest of
 // the output is read and dropped, so that the program can finish; after it has been reaped,
 // the failure is "read: cannot allocate memory".
 Expected<int> RunProgramWithOutput(const std::string& name, const std::vector<std::string>& arguments,
+                                   const std::vector<std::string>& settings,
                                    const std::function<void(std::string_view)>& take);
 
 #endif  // CCOMMIT_BASE_RUN_H_

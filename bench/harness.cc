@@ -7,7 +7,8 @@
 // or shared with, its parent) in the child's peak, so the launcher's own peak is the floor
 // under every figure; it is printed in the samples' header.
 //
-//   harness run PLAN ROUNDS WARMUP          run the plan, print one sample per line
+//   harness run PLAN ROUNDS WARMUP [JOB=STATUS...]
+//                                           run the plan, print one sample per line
 //   harness pair SAMPLES LABEL A B TARGET   time of A against B, paired per round
 //   harness memory SAMPLES LABEL A B        peak memory of A against B, paired per round
 //   harness medians SAMPLES JOB             median time (ms), peak (MiB) and minor faults
@@ -24,7 +25,8 @@
 // environment: "-", or KEY=VALUE entries separated by spaces, added to the harness's own;
 // setup: "-", or a shell command run (untimed) in the directory before every timed run;
 // program: an absolute path; standard output and error go to /dev/null.
-// Every run must exit with status 0, or the harness stops and names the job.
+// Every run must exit with status 0 (or the status given for its job on the command line, for
+// a checker that finds faults on purpose), or the harness stops and names the job.
 // A sample line is: name, round, wall time in ns, peak resident memory in KiB, minor page
 // faults, exit status. Memory and faults are the child's together with those of its own
 // children that it waited for (git, for ccommit), as wait4 reports them.
@@ -219,7 +221,8 @@ int StandardInput(const Job& job) {
   return ends[0];
 }
 
-int Run(const char* plan_path, int rounds, int warmup) {
+int Run(const char* plan_path, int rounds, int warmup,
+        const std::map<std::string, int>& expected_status) {
   std::vector<Job> jobs;
   for (const std::string& line : Split(ReadFile(plan_path), '\n')) {
     if (!line.empty() && line[0] != '#') jobs.push_back(ParseJob(line));
@@ -250,7 +253,8 @@ int Run(const char* plan_path, int rounds, int warmup) {
       const int input = StandardInput(job);
       const Sample sample = Spawn(job.directory, input, job.argv, job.environment);
       close(input);
-      if (sample.status != 0) {
+      const auto expected = expected_status.find(job.name);
+      if (sample.status != (expected == expected_status.end() ? 0 : expected->second)) {
         Die(job.name + " ended with status " + std::to_string(sample.status));
       }
       if (round >= warmup) {
@@ -451,14 +455,23 @@ int Probe() {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "run" && argc == 5) return Run(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (mode == "run" && argc >= 5) {
+    std::map<std::string, int> expected_status;
+    for (int i = 5; i < argc; ++i) {
+      const std::string entry = argv[i];
+      const size_t equals = entry.rfind('=');
+      if (equals == std::string::npos) Die("not JOB=STATUS: " + entry);
+      expected_status[entry.substr(0, equals)] = std::atoi(entry.c_str() + equals + 1);
+    }
+    return Run(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), expected_status);
+  }
   if (mode == "pair" && argc == 7) return Pair(argv[2], argv[3], argv[4], argv[5], argv[6]);
   if (mode == "memory" && argc == 6) return Memory(argv[2], argv[3], argv[4], argv[5]);
   if (mode == "medians" && argc == 4) return Medians(argv[2], argv[3]);
   if (mode == "probe" && argc == 2) return Probe();
   if (mode == "scale" && argc >= 5) return Scale(argv[2], std::atof(argv[3]), argc - 4, argv + 4);
   std::fprintf(stderr,
-               "usage: harness run PLAN ROUNDS WARMUP\n"
+               "usage: harness run PLAN ROUNDS WARMUP [JOB=STATUS...]\n"
                "       harness pair SAMPLES LABEL A B TARGET\n"
                "       harness memory SAMPLES LABEL A B\n"
                "       harness medians SAMPLES JOB\n"

@@ -56,8 +56,13 @@ Expected<LogOutcome> ReadLog(std::span<const std::string_view> revisions,
       UnlessOutOfMemory("fork/exec git", [&] { return GitLogArguments(revisions); });
   if (!arguments.ok()) return arguments.error();
   LogSplitter splitter(visit);
+  // git log writes each commit out on its own as it goes, unless its output is a file:
+  // GIT_FLUSH=0 lets it fill its buffer first, which saves a system call and a wake-up of this
+  // process per commit.
+  static const std::vector<std::string> kSettings = {"GIT_FLUSH=0"};
   Expected<int> status = RunProgramWithOutput(
-      "git", arguments.value(), [&splitter](std::string_view piece) { splitter.Feed(piece); });
+      "git", arguments.value(), kSettings,
+      [&splitter](std::string_view piece) { splitter.Feed(piece); });
   if (!status.ok()) return status.error();
   return LogOutcome{status.value(), splitter.rest()};
 }

@@ -158,8 +158,8 @@ void CheckHeader(const Line& first, std::vector<Violation>& out) {
     const size_t first_text = scope_start + static_cast<size_t>(
         TrimWhiteSpace(header.substr(scope_start)).data() - header.substr(scope_start).data());
     size_t chosen = std::string_view::npos;
-    for (size_t close = header.find(')', scope_start); close != std::string_view::npos;
-         close = header.find(')', close + 1)) {
+    for (size_t close = scope_start; close < header.size(); ++close) {
+      if (header[close] != ')') continue;
       const size_t at = ColonAfter(header, close);
       if (at == std::string_view::npos) continue;
       if (chosen == std::string_view::npos) chosen = close;

@@ -33,7 +33,7 @@ source "$source_dir/tests/checks.sh"
 
 version=$(sed -n 's/^project(ccommit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 email=$(sed -n 's/^CCOMMIT_EMAIL:STRING=//p' "$build/CMakeCache.txt")
-usage_entries=$'  -S\t对commit进行签名\n  -amend\n    \t覆盖上次提交信息\n  -author\n    \t关于本软件开发者'
+usage_entries=$'  -S\t对commit进行签名\n  -amend\n    \t覆盖上次提交信息\n  -author\n    \t关于本软件开发者\n  -check\n    \t检查文件(缺省为标准输入)中的提交信息是否符合格式\n  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式'
 
 # --- Install into a temporary prefix -------------------------------------------------------
 
@@ -179,7 +179,7 @@ if output=$(bash "$source_dir/dist/tests/bash_completion_test.sh" \
 else fail "bash completion" "$output"; fi
 
 # fish: the completions as fish computes them, with their descriptions.
-fish_list=$'-amend\t覆盖上次提交信息\n-author\t关于本软件开发者\n-h\t显示用法说明\n-S\t对commit进行签名'
+fish_list=$'-amend\t覆盖上次提交信息\n-author\t关于本软件开发者\n-check\t检查文件(缺省为标准输入)中的提交信息是否符合格式\n-check-range\t检查 git log 所列各提交的信息是否符合格式\n-h\t显示用法说明\n-S\t对commit进行签名'
 output=$(HOME=$work XDG_DATA_DIRS=$prefix/share:/usr/share fish -c 'complete -C "ccommit -"')
 expect_equal "fish: ccommit -" "$fish_list" "$output"
 output=$(HOME=$work XDG_DATA_DIRS=$prefix/share:/usr/share fish -c 'complete -C "git-ccommit -au"')

@@ -9,20 +9,32 @@
 # _ccommit_offer FIRST: completes COMP_WORDS[COMP_CWORD] for a command line whose arguments start
 # at COMP_WORDS[FIRST]. Sets COMPREPLY.
 _ccommit_offer() {
-  local first=$1 cur=${COMP_WORDS[COMP_CWORD]} i word
+  local first=$1 cur=${COMP_WORDS[COMP_CWORD]} i word check=0
   COMPREPLY=()
-  # ccommit reads no argument after the first one that is not a switch, or after "--".
+  # Switches end at the first argument that is not a switch, or after "--". Only -check reads
+  # one argument after them, a file; -check-range reads revisions, which are not offered.
   for ((i = first; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     if [[ $word == = ]]; then
       ((i++))  # bash splits -S=false into -S, = and false
       continue
     fi
+    [[ $word == -check || $word == --check ]] && check=1
+    if [[ $word == -- && $check == 1 && $i == $((COMP_CWORD - 1)) ]]; then
+      COMPREPLY=($(compgen -f -- "$cur"))
+      return 0
+    fi
     [[ $word == -?* && $word != -- ]] || return 0
   done
+  if [[ $check == 1 && $cur != -?* ]]; then
+    COMPREPLY=($(compgen -f -- "$cur"))
+    return 0
+  fi
 
-  local -a names=(amend S author h)
-  local -a descriptions=(覆盖上次提交信息 对commit进行签名 关于本软件开发者 显示用法说明)
+  local -a names=(amend S author check check-range h)
+  local -a descriptions=(覆盖上次提交信息 对commit进行签名 关于本软件开发者
+    "检查文件(缺省为标准输入)中的提交信息是否符合格式" "检查 git log 所列各提交的信息是否符合格式"
+    显示用法说明)
   local dashes=-
   [[ $cur == --* ]] && dashes=--
   local -a matches=() listed=()

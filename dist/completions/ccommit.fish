@@ -1,13 +1,15 @@
 # fish completion for ccommit. Installed also as git-ccommit.fish, which fish's git completion
 # loads for "git ccommit".
 #
-# ccommit's switches are single words after one hyphen (-amend, not -a -m ...); it reads no
-# file or other argument, so none is offered.
+# ccommit's switches are single words after one hyphen (-amend, not -a -m ...); only -check
+# reads a file, so files are offered after it alone.
 
 for cmd in ccommit git-ccommit
     complete -c $cmd -f
     complete -c $cmd -o amend -d 覆盖上次提交信息
     complete -c $cmd -o S -d 对commit进行签名
     complete -c $cmd -o author -d 关于本软件开发者
+    complete -c $cmd -o check -r -F -d '检查文件(缺省为标准输入)中的提交信息是否符合格式'
+    complete -c $cmd -o check-range -d '检查 git log 所列各提交的信息是否符合格式'
     complete -c $cmd -o h -d 显示用法说明
 end

@@ -160,7 +160,9 @@ for page in "$man_en" "$man_zh"; do
     "cannot run executable found relative to current directory" "BREAKING CHANGE: " \
     "Closes fix " "git_commit_" "TMPDIR" "ccommit $version" "-amend" "-author" "git ccommit" \
     "SIGINT" "0600" "flag provided but not defined: -x" "bad flag syntax: ---amend" \
-    'invalid boolean value "yes" for -amend: parse error'; do
+    'invalid boolean value "yes" for -amend: parse error' "-check" "-check-range" \
+    "检查文件(缺省为标准输入)中的提交信息是否符合格式" "检查 git log 所列各提交的信息是否符合格式" \
+    "exec ccommit -check \"\$1\"" "breaking-change"; do
     expect_contains "$lang page" "$text" "$needle"
   done
 done

@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "base/fd_io.h"
-#include "message/text.h"
+#include "message/number.h"
+#include "text/white_space.h"
 
 namespace {
 

@@ -14,10 +14,11 @@
 #include "commit/commit.h"
 #include "commit/log.h"
 #include "message/check.h"
+#include "message/layout.h"
 #include "message/questions.h"
 #include "message/reader.h"
 #include "message/report.h"
-#include "message/text.h"
+#include "text/white_space.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/quote.h"
+#include "text/quote.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "base/fd_io.h"
 #include "base/run.h"
 #include "base/temp_file.h"
-#include "message/text.h"
+#include "text/white_space.h"
 
 std::vector<std::string> GitArguments(bool amend, bool sign, const std::string& message_path) {
   std::vector<std::string> arguments = {"commit"};

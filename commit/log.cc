@@ -1,7 +1,7 @@
 #include "commit/log.h"
 
 #include "base/run.h"
-#include "message/text.h"
+#include "text/white_space.h"
 
 std::string GitCommentChar() {
   Expected<Finished> git = RunProgram("git", {"config", "--get", "core.commentChar"});

@@ -15,6 +15,7 @@
 #include "fuzz/reference.h"
 #include "fuzz/stream.h"
 #include "message/check.h"
+#include "message/layout.h"
 #include "message/questions.h"
 #include "message/reader.h"
 

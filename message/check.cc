@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "base/utf8.h"
-#include "message/questions.h"
-#include "message/text.h"
+#include "message/catalogue.h"
+#include "text/utf8.h"
+#include "text/white_space.h"
 
 const std::array<RuleInfo, 8> kRules = {{
     {Rule::kEmpty, "empty", "提交信息为空"},
@@ -112,11 +112,6 @@ class CleanLines {
   std::optional<Line> held_;    // the line that follows the pending empty line
 };
 
-bool IsCatalogueType(std::string_view type) {
-  return std::any_of(CommitTypes.begin(), CommitTypes.end(),
-                     [type](const CommitType& row) { return row.Name == type; });
-}
-
 bool StartsWithWhiteSpace(std::string_view text) {
   if (text.empty()) return false;
   const DecodedChar c = DecodeFirst(text);
@@ -182,7 +177,7 @@ void CheckHeader(const Line& first, std::vector<Violation>& out) {
     }
   }
   // The shape is right: now the parts.
-  if (!IsCatalogueType(header.substr(0, type_end))) report(Rule::kType, 0);
+  if (CommitTypeNamed(header.substr(0, type_end)) == nullptr) report(Rule::kType, 0);
   if (empty_scope) report(Rule::kScope, *empty_scope);
 
   const std::string_view rest = header.substr(colon + 1);

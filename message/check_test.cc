@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "message/questions.h"
+#include "message/catalogue.h"
+#include "message/layout.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "message/report.h"
 
-#include "base/utf8.h"
+#include "text/utf8.h"
 #include "text/width.h"
 
 namespace {

@@ -12,7 +12,9 @@ inline std::string Usage(std::string_view program) {
          ":\n"
          "  -S\t对commit进行签名\n"
          "  -amend\n    \t覆盖上次提交信息\n"
-         "  -author\n    \t关于本软件开发者\n";
+         "  -author\n    \t关于本软件开发者\n"
+         "  -check\n    \t检查文件(缺省为标准输入)中的提交信息是否符合格式\n"
+         "  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式\n";
 }
 
 inline constexpr std::string_view kTypeList =

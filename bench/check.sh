@@ -47,6 +47,12 @@ if [ ! -f "$repo/failing" ]; then
     git fast-import --quiet && git config gc.auto 0 && mv .git/failing-count failing)
 fi
 failing=$(cat "$repo/failing")
+# The checker finds exactly the messages the generator made to fail.
+summary=$(cd "$repo" && "$ccommit" -check-range main | tail -n 1 || true)
+if [ "$summary" != "检查了 $commits 个提交, 其中 $failing 个不符合格式" ]; then
+  echo "unexpected verdict on the history: $summary (the generator made $failing fail)" >&2
+  exit 1
+fi
 log_args=(log -z "--format=%h%x00%B" --no-show-signature --end-of-options main --)
 
 # ccommit alone: a stand-in git that writes git log's output, saved once per size, so that

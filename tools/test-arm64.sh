@@ -14,7 +14,7 @@
 # Usage: tools/test-arm64.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build-arm64
+build="build-arm64"
 # update-binfmts comes with binfmt-support; the preset's own packages are installed by
 # tools/test-preset.sh.
 tools/ensure-packages.sh qemu-user-static binfmt-support

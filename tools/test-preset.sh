@@ -39,7 +39,7 @@ cmake --preset "$preset" >/dev/null
 # Statically linked test programs contain GoogleTest's unused result streaming over a socket,
 # about which the linker warns for every one of them; that warning is left out.
 cmake --build --preset "$preset" -j"$jobs" 2>&1 |
-  { grep -v "Using 'getaddrinfo' in statically linked applications" || true; }
+  { grep --line-buffered -v "Using 'getaddrinfo' in statically linked applications" || true; }
 built=$SECONDS
 
 status=0

@@ -48,7 +48,7 @@ if [ ! -f "$repo/failing" ]; then
 fi
 failing=$(cat "$repo/failing")
 # The checker finds exactly the messages the generator made to fail.
-summary=$(cd "$repo" && "$ccommit" -check-range main | tail -n 1 || true)
+summary=$(cd "$repo" && { "$ccommit" -check-range main || true; } | tail -n 1)
 if [ "$summary" != "检查了 $commits 个提交, 其中 $failing 个不符合格式" ]; then
   echo "unexpected verdict on the history: $summary (the generator made $failing fail)" >&2
   exit 1

@@ -21,13 +21,13 @@ _ccommit_offer() {
     fi
     [[ $word == -check || $word == --check ]] && check=1
     if [[ $word == -- && $check == 1 && $i == $((COMP_CWORD - 1)) ]]; then
-      COMPREPLY=($(compgen -f -- "$cur"))
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return 0
     fi
     [[ $word == -?* && $word != -- ]] || return 0
   done
   if [[ $check == 1 && $cur != -?* ]]; then
-    COMPREPLY=($(compgen -f -- "$cur"))
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     return 0
   fi
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,63 @@ TEST(OutputBuffer, PutsTheLineFeedRightAfterAnyPartOfItsContents) {
     ASSERT_TRUE(line.ok());
     EXPECT_EQ(line.value(), c.expected) << c.contents.substr(0, 20);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A program on PATH that the tests below can rely on.
+const std::string kShell = "sh";
+
+TEST(RunProgramWithOutput, HandsOnEveryPieceAndGivesTheStatus) {
+  std::string output;
+  size_t pieces = 0;
+  // 300 000 bytes: more than one pipe's worth, so the output comes in several pieces.
+  const Expected<int> status = RunProgramWithOutput(
+      kShell, {"-c", "i=0; while [ $i -lt 3000 ]; do printf '%099d\\n' $i; i=$((i+1)); done; exit 3"},
+      {}, [&](std::string_view piece) {
+        output.append(piece);
+        ++pieces;
+      });
+  ASSERT_TRUE(status.ok()) << status.error().text();
+  EXPECT_EQ(status.value(), 3);
+  EXPECT_EQ(output.size(), 300000u);
+  EXPECT_EQ(output.substr(0, 100), std::string(99, '0') + "\n");
+  EXPECT_GT(pieces, 1u);
+}
+
+TEST(RunProgramWithOutput, SettingsGoInPlaceOfTheInheritedEntries) {
+  setenv("CCOMMIT_RUN_TEST", "inherited", 1);
+  std::string output;
+  const Expected<int> status = RunProgramWithOutput(
+      kShell, {"-c", "printf '%s %s' \"$CCOMMIT_RUN_TEST\" \"$CCOMMIT_RUN_OTHER\""},
+      {"CCOMMIT_RUN_TEST=set", "CCOMMIT_RUN_OTHER=new"},
+      [&](std::string_view piece) { output.append(piece); });
+  unsetenv("CCOMMIT_RUN_TEST");
+  ASSERT_TRUE(status.ok()) << status.error().text();
+  EXPECT_EQ(output, "set new");
+}
+
+TEST(RunProgramWithOutput, RunningOutOfMemoryStillLetsTheProgramFinish) {
+  size_t calls = 0;
+  // The program writes far more than a pipe holds after the first failure, then leaves a
+  // mark: it gets there only if the rest is read, not cut off by a closed pipe.
+  const std::string mark = testing::TempDir() + "ccommit_run_test_finished";
+  unlink(mark.c_str());
+  const Expected<int> status = RunProgramWithOutput(
+      kShell,
+      {"-c", "i=0; while [ $i -lt 5000 ]; do printf '%0999d\\n' $i; i=$((i+1)); done; : >\"$0\"",
+       mark},
+      {}, [&](std::string_view) {
+        ++calls;
+        throw std::bad_alloc();
+      });
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().text(), "read: cannot allocate memory");
+  EXPECT_EQ(calls, 1u);
+  EXPECT_EQ(access(mark.c_str(), F_OK), 0) << "the program did not finish";
+  unlink(mark.c_str());
 }
 
 }  // namespace

@@ -27,16 +27,31 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
-// Drops whole characters from the front of text until it is at most width columns wide.
+// The longest end of text, in whole characters, that is at most width columns wide.
 std::string_view KeepLast(std::string_view text, size_t width) {
-  while (DisplayWidth(text) > width) text.remove_prefix(DecodeFirst(text).length);
-  return text;
+  size_t kept = 0;
+  size_t used = 0;
+  while (kept < text.size()) {
+    const std::string_view rest = text.substr(0, text.size() - kept);
+    const size_t length = DecodeLast(rest).length;
+    used += DisplayWidth(rest.substr(rest.size() - length));
+    if (used > width) break;
+    kept += length;
+  }
+  return text.substr(text.size() - kept);
 }
 
-// Drops whole characters from the end of text until it is at most width columns wide.
+// The longest start of text, in whole characters, that is at most width columns wide.
 std::string_view KeepFirst(std::string_view text, size_t width) {
-  while (DisplayWidth(text) > width) text.remove_suffix(DecodeLast(text).length);
-  return text;
+  size_t kept = 0;
+  size_t used = 0;
+  while (kept < text.size()) {
+    const size_t length = DecodeFirst(text.substr(kept)).length;
+    used += DisplayWidth(text.substr(kept, length));
+    if (used > width) break;
+    kept += length;
+  }
+  return text.substr(0, kept);
 }
 
 }  // namespace

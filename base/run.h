@@ -57,9 +57,13 @@ std::vector<const char*> ChildEnvironment(const char* const* environment);
 // the current directory, with the environment ChildEnvironment gives. The child starts with
 // an empty signal mask, every caught signal at its default action, SIGXFSZ as the program
 // received it, and SIGCHLD at its default action (in both processes, so that waiting works
-// whatever the parent set). Failures, after which no output is kept:
+// whatever the parent set). SettleInheritedState must have run (asserted). Failures, after
+// which no output is kept:
 //   exec: "<name>": executable file not found in $PATH   (and the other LookPath texts)
-//   fork/exec <path>: <error>    the child could not be started, set up or executed
+//   fork/exec <path>: <error>    the child could not be started, or the exec failed
+//   fork/exec <path>: <step>: <error>    a step of the child before the exec failed: "reset
+//                                signal actions", "clear signal mask", "set up standard
+//                                input", "set up standard output", "set up standard error"
 //   open /dev/null: <error>, pipe2: <error>, wait: <error>, read: cannot allocate memory
 //   signal: <name>[ (core dumped)]    the program was ended by a signal
 Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments);

@@ -650,6 +650,18 @@ constexpr std::string_view kDerivedFailures[] = {
     "exec: \"git\": executable file not found in $PATH\n",
 };
 
+// The step that a failure line of the child names before the error: the standard descriptor a
+// dup2 puts in place; none for the exec.
+std::string ChildStepText(const Site& site) {
+  if (site.name != "dup2" && site.name != "dup3") return "";
+  const size_t comma = site.args.find(", ");
+  const std::string target = comma == std::string::npos ? "" : site.args.substr(comma + 2, 1);
+  if (target == "0") return "set up standard input: ";
+  if (target == "1") return "set up standard output: ";
+  if (target == "2") return "set up standard error: ";
+  return "set up descriptor " + target + ": ";
+}
+
 // Why the run with fault injected at site is wrong, or an empty text.
 std::string Judge(const Outcome& clean, const Outcome& run, const Site& site, const Fault& fault,
                   bool repeated) {
@@ -701,6 +713,20 @@ std::string Judge(const Outcome& clean, const Outcome& run, const Site& site, co
     return "printed more than one failure line: " + Shorten(line);
   }
   const std::string named = std::string(": ") + fault.text + "\n";
+  if (site.role == Role::kChild) {
+    // "fork/exec <git>: <error>" for the exec, "fork/exec <git>: <step>: <error>" for a step
+    // before it, so that a descriptor that could not be put in place is told from a program
+    // that cannot run.
+    const std::string expected = ChildStepText(site) + std::string(fault.text) + "\n";
+    constexpr std::string_view kForkExec = "fork/exec ";
+    const size_t path_end = line.find(": ");
+    if (!line.starts_with(kForkExec) || path_end == std::string_view::npos ||
+        line.substr(path_end + 2) != expected) {
+      return "the child's failure line is not fork/exec <git>: " + ChildStepText(site) +
+             fault.text + ": " + Shorten(line);
+    }
+    return "";
+  }
   if (line.ends_with(named)) return "";
   for (std::string_view derived : kDerivedFailures) {
     if (line.ends_with(derived)) return "";

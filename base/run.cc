@@ -15,6 +15,7 @@
 
 #include "base/fd_io.h"
 #include "base/look_path.h"
+#include "base/memory.h"
 #include "base/platform.h"
 #include "base/process_state.h"
 #include "base/retry.h"
@@ -51,7 +52,8 @@ class Descriptor {
 OutputBuffer::OutputBuffer(OutputBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+      capacity_(std::exchange(other.capacity_, 0)),
+      cut_short_(std::exchange(other.cut_short_, false)) {}
 
 OutputBuffer& OutputBuffer::operator=(OutputBuffer&& other) noexcept {
   if (this != &other) {
@@ -59,6 +61,7 @@ OutputBuffer& OutputBuffer::operator=(OutputBuffer&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    cut_short_ = std::exchange(other.cut_short_, false);
   }
   return *this;
 }
@@ -69,28 +72,36 @@ bool OutputBuffer::Reserve(size_t extra) {
   if (capacity_ - size_ >= extra) return true;
   size_t capacity = capacity_ < kMinimumRead ? kMinimumRead : capacity_;
   while (capacity - size_ < extra) capacity *= 2;
-  void* grown = std::realloc(data_, capacity);
+  void* grown = ResizeBlock(data_, capacity);
+  if (grown == nullptr && capacity > size_ + extra) {
+    // Doubling asks for much more than is needed when the buffer is large; the least that
+    // will do may still fit.
+    capacity = size_ + extra;
+    grown = ResizeBlock(data_, capacity);
+  }
   if (grown == nullptr) return false;
   data_ = static_cast<char*>(grown);
   capacity_ = capacity;
   return true;
 }
 
-Error OutputBuffer::ReadAll(int fd) {
+void OutputBuffer::ReadAll(int fd) {
   for (;;) {
-    if (!Reserve(kMinimumRead)) return Error::Failure(OutOfMemoryText("read"));
+    if (!Reserve(kMinimumRead)) {
+      cut_short_ = true;
+      (void)DiscardRest(fd);  // a read error ends the dropping as it ends the output
+      return;
+    }
     const SysResult n = ReadSomeOrErrno(fd, data_ + size_, capacity_ - size_);
     // A read error ends the output like end of file: what came before it is kept.
-    if (n.failed() || n.value == 0) return Error();
+    if (n.failed() || n.value == 0) return;
     size_ += static_cast<size_t>(n.value);
   }
 }
 
-Expected<std::string_view> OutputBuffer::WithLineFeedAfter(std::string_view part) {
+std::optional<std::string_view> OutputBuffer::WithLineFeedAfter(std::string_view part) {
   const size_t offset = static_cast<size_t>(part.data() - data_);
-  if (offset + part.size() == size_ && !Reserve(1)) {
-    return Error::Failure(OutOfMemoryText("write"));
-  }
+  if (offset + part.size() == size_ && !Reserve(1)) return std::nullopt;
   data_[offset + part.size()] = '\n';
   return std::string_view(data_ + offset, part.size() + 1);
 }
@@ -357,15 +368,15 @@ Expected<Finished> RunProgram(const std::string& name, const std::vector<std::st
   }
   error_read_end.Close();
 
-  // Everything the child and any process that inherited the pipe from it write, until all
-  // of them have closed it; only then is the child reaped.
+  // The child runs now. Everything it and any process that inherited the pipe from it write
+  // is read, until all of them have closed it; only then is the child reaped. Nothing here
+  // allocates except the buffer's growth, which drops what it cannot hold rather than fail.
   Finished finished;
-  const Error gathered = finished.output.ReadAll(read_end.get());
+  finished.output.ReadAll(read_end.get());
   read_end.Close();
 
   Expected<int> status = Reap(pid);
   if (!status.ok()) return status.error();
-  if (gathered) return gathered;
   if (WIFSIGNALED(status.value())) {
     std::string text = "signal: " + SignalName(WTERMSIG(status.value()));
     if (CoreDumped(status.value())) text += " (core dumped)";

@@ -126,23 +126,27 @@ std::string TempPath(std::string_view directory, std::string_view prefix, std::s
 
 Expected<std::unique_ptr<TempFile>> TempFile::Create(const std::string& directory,
                                                      std::string_view prefix, NumberSource next) {
+  // Everything that can run out of memory comes before the file exists or a handler is
+  // installed: the object here, each name before its open. Once open has created the file,
+  // nothing allocates until Create returns, so no failure can leave the file, its descriptor
+  // or the handlers behind.
+  std::unique_ptr<TempFile> file(new TempFile(std::string(), -1));
+  // The signals that remove the file stay blocked from before it exists until its handlers
+  // are in place; one that arrives meanwhile is delivered to them when the block ends.
   FatalSignalsBlocked blocked;
-  InstallHandlers();
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     std::string path = TempPath(directory, prefix, std::to_string(next()));
     const SysResult fd = RetryOnInterrupt(
         [&path] { return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
     if (!fd.failed()) {
-      std::unique_ptr<TempFile> file(new TempFile(std::move(path), static_cast<int>(fd.value)));
+      file->path_ = std::move(path);
+      file->fd_ = static_cast<int>(fd.value);
       g_live_path.store(file->path_.c_str());
+      InstallHandlers();
       return file;
     }
-    if (fd.error != EEXIST) {
-      RestoreHandlers();
-      return Error::Failure("open " + path + ": " + ErrnoText(fd.error));
-    }
+    if (fd.error != EEXIST) return Error::Failure("open " + path + ": " + ErrnoText(fd.error));
   }
-  RestoreHandlers();
   return Error::Failure("createtemp " + TempPath(directory, prefix, "*") + ": file already exists");
 }
 

@@ -23,8 +23,10 @@
 //
 // The address-space sweep runs a 16 MiB answer and 16 MiB of git output under a series of
 // RLIMIT_AS values, from too little to enough (prlimit(1) sets the limit before the exec):
-// each run commits correctly or prints one failure line after the prompts, with a non-zero
-// status, no signal and no file left; ccommit's own failures say "cannot allocate memory".
+// each run commits correctly, or commits with git's output cut short and followed by
+// "read: cannot allocate memory" (exit status git's), or prints one failure line after the
+// prompts, with a non-zero status, no signal and no file left; ccommit's own failures say
+// "cannot allocate memory".
 //
 // Both sweeps are skipped, with the reason printed, where they cannot mean anything: without
 // strace or prlimit, where ptrace is not permitted, under CCOMMIT_TEST_WRAPPER (valgrind would
@@ -963,11 +965,21 @@ TEST_F(AddressSpaceSweepTest, LargeAnswerAndLargeGitOutputUnderEachLimit) {
         EXPECT_TRUE(record.message == c.message) << where << ": git got another message";
       }
       if (result.exited && result.status == 0) {
-        committed[i] = true;
         EXPECT_TRUE(record.ran) << where << ": exit 0 without a commit";
-        EXPECT_TRUE(result.out == c.out) << where << ": committed, but printed "
-                                         << Shorten(result.out);
-        table << "  " << mib << " MiB, " << c.name << ": committed\n";
+        if (result.out == c.out) {
+          committed[i] = true;
+          table << "  " << mib << " MiB, " << c.name << ": committed\n";
+          continue;
+        }
+        // Memory ran out while git's output was gathered: git's status all the same, what
+        // came before, and the failure line.
+        const std::string asked = SessionAsked();
+        EXPECT_TRUE(result.out.starts_with(asked) &&
+                    IsCutShortGitOutput(std::string_view(result.out).substr(asked.size()),
+                                        std::string_view(c.out).substr(asked.size())))
+            << where << ": committed, but printed " << Shorten(result.out);
+        table << "  " << mib << " MiB, " << c.name << ": committed, output cut short after "
+              << result.out.size() - asked.size() - kCutShortLine.size() << " bytes\n";
         continue;
       }
       // One failure line after the session's prompts (or a part of them).

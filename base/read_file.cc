@@ -1,6 +1,5 @@
 #include "base/read_file.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,11 +26,10 @@ Expected<std::string> ReadOrThrow(int fd, const std::string& name) {
   size_t size = 0;
   for (;;) {
     if (size == data.size()) data.resize(data.size() * 2);
-    int error_number = 0;
-    const long n = ReadSomeOrErrno(fd, data.data() + size, data.size() - size, &error_number);
-    if (n < 0) return Error::Failure("read " + name + ": " + ErrnoText(error_number));
-    if (n == 0) break;
-    size += static_cast<size_t>(n);
+    const SysResult n = ReadSomeOrErrno(fd, data.data() + size, data.size() - size);
+    if (n.failed()) return Error::Failure("read " + name + ": " + ErrnoText(n.error));
+    if (n.value == 0) break;
+    size += static_cast<size_t>(n.value);
   }
   data.resize(size);
   return data;
@@ -44,8 +42,10 @@ Expected<std::string> ReadToEnd(int fd, const std::string& name) {
 }
 
 Expected<std::string> ReadFile(const std::string& path) {
-  const int fd = RetryOnInterrupt([&path] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-  if (fd < 0) return Error::Failure("open " + path + ": " + ErrnoText(errno));
+  const SysResult opened =
+      RetryOnInterrupt([&path] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (opened.failed()) return Error::Failure("open " + path + ": " + ErrnoText(opened.error));
+  const int fd = static_cast<int>(opened.value);
   Expected<std::string> data = ReadToEnd(fd, path);
   close(fd);
   return data;

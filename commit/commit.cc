@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/fd_io.h"
@@ -20,13 +21,17 @@ std::vector<std::string> GitArguments(bool amend, bool sign, const std::string& 
 
 namespace {
 
+// The failure line after git's output when memory ran out while it was gathered: a constant,
+// so that printing it needs no memory.
+constexpr std::string_view kCutShortLine = "read: cannot allocate memory\n";
+
 // Prints the gathered output without its surrounding white space, and one line feed, as a
-// single write straight from the buffer.
+// single write straight from the buffer; when there is no room for the line feed and no
+// memory for it, as two writes. Allocates nothing.
 void PrintTrimmed(OutputBuffer& output) {
   const std::string_view trimmed = TrimWhiteSpace(output.view());
-  Expected<std::string_view> line = output.WithLineFeedAfter(trimmed);
-  if (line.ok()) {
-    WriteOut(line.value());
+  if (const std::optional<std::string_view> line = output.WithLineFeedAfter(trimmed)) {
+    WriteOut(*line);
     return;
   }
   WriteOut(trimmed);
@@ -48,6 +53,9 @@ Expected<int> GitCommit(std::string_view message, bool amend, bool sign) {
   // process dies writing git's output.
   file.Remove();
   if (!git.ok()) return git.error();
+  // git has run and exited: from here on its status is the result, and nothing allocates.
+  // Output that memory cut short is printed as far as it came, then the line that says so.
   PrintTrimmed(git.value().output);
+  if (git.value().output.cut_short()) WriteOut(kCutShortLine);
   return git.value().status;
 }

@@ -236,6 +236,29 @@ TEST_F(AllocationSweepTest, ShortSessionWithRealGit) {
   Sweep(session, {}, SessionAsked());
 }
 
+// The checker, with the real git config and git log: a message on standard input that passes,
+// one that fails (the report), and the repository's one commit through git log.
+TEST_F(AllocationSweepTest, CheckAPassingMessageWithRealGit) {
+  const std::string git = FindProgram("git");
+  if (git.empty()) GTEST_SKIP() << "git is not installed";
+  RealGitSession session(sandbox_, git, "# comment\nfeat(解析): 通过\n\nbody\n");
+  Sweep(session, {"-check"}, "");
+}
+
+TEST_F(AllocationSweepTest, CheckAFailingMessageWithRealGit) {
+  const std::string git = FindProgram("git");
+  if (git.empty()) GTEST_SKIP() << "git is not installed";
+  RealGitSession session(sandbox_, git, "Feat(解析):x\nbody\nBREAKING CHANGE:\n");
+  Sweep(session, {"-check"}, "");
+}
+
+TEST_F(AllocationSweepTest, CheckRangeWithRealGit) {
+  const std::string git = FindProgram("git");
+  if (git.empty()) GTEST_SKIP() << "git is not installed";
+  RealGitSession session(sandbox_, git, "");
+  Sweep(session, {"-check-range", "HEAD"}, "");
+}
+
 TEST_F(AllocationSweepTest, AuthorAndAnOptionError) {
   struct Case {
     std::string name;

@@ -51,11 +51,6 @@ class CleanLines {
 
   bool Next(Line& line) {
     if (held_) {
-      if (pending_empty_) {
-        pending_empty_ = false;
-        line = {std::string_view(), held_->number - 1};
-        return true;
-      }
       line = *held_;
       held_.reset();
       return true;

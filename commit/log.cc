@@ -3,11 +3,21 @@
 #include "base/run.h"
 #include "text/white_space.h"
 
-std::string GitCommentChar() {
-  Expected<Finished> git = RunProgram("git", {"config", "--get", "core.commentChar"});
-  if (!git.ok() || git.value().status != 0) return "#";
-  const std::string_view value = TrimWhiteSpace(git.value().output.view());
+std::string CommentCharFromConfig(std::string_view output) {
+  output = TrimWhiteSpace(output);
+  const size_t line_start = output.rfind('\n');
+  std::string_view line = line_start == std::string_view::npos ? output : output.substr(line_start + 1);
+  const size_t space = line.find(' ');
+  if (space == std::string_view::npos) return "#";  // a name without a value
+  const std::string_view value = line.substr(space + 1);
   return value.empty() ? "#" : std::string(value);
+}
+
+std::string GitCommentChar() {
+  Expected<Finished> git =
+      RunProgram("git", {"config", "--get-regexp", "^core\\.comment(char|string)$"});
+  if (!git.ok() || git.value().status != 0) return "#";
+  return CommentCharFromConfig(git.value().output.view());
 }
 
 std::vector<std::string> GitLogArguments(std::span<const std::string_view> revisions) {

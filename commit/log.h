@@ -11,9 +11,14 @@
 
 #include "base/error.h"
 
-// git's core.commentChar as git config gives it, or "#" when it is unset or git cannot be
-// asked (no git, no repository, a git that fails).
+// git's comment character as git config gives it, or "#" when it is unset or git cannot be
+// asked (no git, a git that fails). Newer versions of git also read core.commentString, a
+// synonym; whichever of the two git's configuration sets last counts, as in git.
 std::string GitCommentChar();
+
+// The comment character in the output of git config --get-regexp for the two names: the value
+// of the last line, "#" when there is none.
+std::string CommentCharFromConfig(std::string_view output);
 
 // git log's arguments for the short hash and the message of every commit that revisions
 // select, each field ended by a NUL byte. Revisions are only revisions: never options, never

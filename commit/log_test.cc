@@ -49,6 +49,24 @@ TEST(LogSplitter, KeepsWhatGitSaidApart) {
   EXPECT_EQ(rest, "partial");
 }
 
+TEST(CommentCharFromConfig, TheLastValueGitWouldRead) {
+  struct Case {
+    const char* output;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "#"},
+      {"core.commentchar ;\n", ";"},
+      {"core.commentchar ;\ncore.commentstring //\n", "//"},
+      {"core.commentstring //\ncore.commentchar auto\n", "auto"},
+      {"core.commentchar\n", "#"},
+      {"core.commentchar %\r\n", "%"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CommentCharFromConfig(c.output), c.expected) << c.output;
+  }
+}
+
 TEST(GitLogArguments, RevisionsCannotBecomeOptionsOrPaths) {
   const std::vector<std::string_view> revisions = {"origin/main..HEAD", "--all"};
   EXPECT_EQ(GitLogArguments(revisions),

@@ -261,6 +261,16 @@ TEST_F(CheckWithGitTest, CommentLinesAndScissorsFollowCoreCommentChar) {
   }
 }
 
+// Newer versions of git read core.commentString as a synonym; the one set last counts.
+TEST_F(CheckWithGitTest, CoreCommentStringSetLastCounts) {
+  Git({"config", "core.commentChar", ";"});
+  Git({"config", "core.commentString", "//"});
+  sandbox_.WriteFile("message.txt", "// c\nfeat: x\n");
+  EXPECT_EQ(Ccommit({"-check", sandbox_.Path("message.txt")}).Describe(), "exit 0");
+  sandbox_.WriteFile("message.txt", "; c\nfeat: x\n");
+  EXPECT_EQ(Ccommit({"-check", sandbox_.Path("message.txt")}).Describe(), "exit 1");
+}
+
 TEST_F(CheckWithGitTest, OutsideARepositoryTheCommentCharIsTheHash) {
   sandbox_.MakeDir("elsewhere");
   const Result pass = Ccommit({"-check"}, "# c\nfeat: x\n", sandbox_.Path("elsewhere"));

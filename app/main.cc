@@ -50,7 +50,7 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     PrintFailure(message.error());
     return kExitFailure;
   }
-  Expected<int> git_status = GitCommit(message.value(), options.amend, options.S);
+  Expected<int> git_status = GitCommit(message.value(), options);
   if (!git_status.ok()) {
     PrintFailure(git_status.error());
     return kExitFailure;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "app/quote.h"
 
@@ -13,12 +14,13 @@ struct Switch {
   bool Options::*field;
 };
 
-// In the order they are declared; the usage text sorts them by name.
-constexpr std::array<Switch, 3> kSwitches = {{
+// In the order they are declared; the usage text sorts them by name. A new switch is a field
+// of Options (or of GitRequest, for one that goes to git) and a row here.
+constexpr Switch kSwitches[] = {
     {"amend", "覆盖上次提交信息", &Options::amend},
-    {"S", "对commit进行签名", &Options::S},
+    {"S", "对commit进行签名", &Options::sign},
     {"author", "关于本软件开发者", &Options::author},
-}};
+};
 
 constexpr std::string_view kTrueValues[] = {"1", "t", "T", "TRUE", "true", "True"};
 constexpr std::string_view kFalseValues[] = {"0", "f", "F", "FALSE", "false", "False"};
@@ -81,7 +83,8 @@ Expected<CommandLine> ScanArguments(std::span<const std::string_view> arguments)
 }
 
 std::string UsageText(std::string_view program) {
-  std::array<Switch, kSwitches.size()> sorted = kSwitches;
+  std::array<Switch, std::size(kSwitches)> sorted{};
+  std::copy(std::begin(kSwitches), std::end(kSwitches), sorted.begin());
   std::sort(sorted.begin(), sorted.end(),
             [](const Switch& a, const Switch& b) { return a.name < b.name; });
   std::string usage = "Usage of " + std::string(program) + ":\n";

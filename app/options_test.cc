@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@ struct Case {
   std::string error;  // with kError
 };
 
+// Options with exactly the given switches on.
+Options On(std::initializer_list<bool Options::*> switches) {
+  Options options;
+  for (bool Options::*field : switches) options.*field = true;
+  return options;
+}
+
 std::string Describe(const std::vector<std::string_view>& arguments) {
   std::string text;
   for (std::string_view argument : arguments) text.append("[").append(argument).append("]");
@@ -25,24 +33,24 @@ std::string Describe(const std::vector<std::string_view>& arguments) {
 TEST(ScanArguments, SwitchesValuesAndWhereScanningStops) {
   const Case cases[] = {
       {{}, Kind::kRun, {}, ""},
-      {{"-amend"}, Kind::kRun, {true, false, false}, ""},
-      {{"--amend"}, Kind::kRun, {true, false, false}, ""},
-      {{"-S", "-amend"}, Kind::kRun, {true, true, false}, ""},
-      {{"-amend", "-S"}, Kind::kRun, {true, true, false}, ""},
-      {{"-author", "-amend"}, Kind::kRun, {true, false, true}, ""},
-      {{"-author=false"}, Kind::kRun, {false, false, false}, ""},
+      {{"-amend"}, Kind::kRun, On({&Options::amend}), ""},
+      {{"--amend"}, Kind::kRun, On({&Options::amend}), ""},
+      {{"-S", "-amend"}, Kind::kRun, On({&Options::amend, &Options::sign}), ""},
+      {{"-amend", "-S"}, Kind::kRun, On({&Options::amend, &Options::sign}), ""},
+      {{"-author", "-amend"}, Kind::kRun, On({&Options::amend, &Options::author}), ""},
+      {{"-author=false"}, Kind::kRun, On({}), ""},
       {{"-amend=1=2"}, Kind::kError, {}, "invalid boolean value \"1=2\" for -amend: parse error"},
-      {{"-amend", "-amend=false"}, Kind::kRun, {false, false, false}, ""},
-      {{"-amend=false", "-amend"}, Kind::kRun, {true, false, false}, ""},
-      {{"-amend", "false"}, Kind::kRun, {true, false, false}, ""},
-      {{"notes.txt", "-S"}, Kind::kRun, {false, false, false}, ""},
-      {{"-", "-S"}, Kind::kRun, {false, false, false}, ""},
-      {{"", "-S"}, Kind::kRun, {false, false, false}, ""},
-      {{"--", "-S"}, Kind::kRun, {false, false, false}, ""},
-      {{"-S", "--", "-bogus"}, Kind::kRun, {false, true, false}, ""},
-      {{"-S=t", "-amend=T", "-author=0"}, Kind::kRun, {true, true, false}, ""},
-      {{"-S=TRUE", "-amend=True", "-author=true"}, Kind::kRun, {true, true, true}, ""},
-      {{"-S=F", "-amend=FALSE", "-author=f"}, Kind::kRun, {false, false, false}, ""},
+      {{"-amend", "-amend=false"}, Kind::kRun, On({}), ""},
+      {{"-amend=false", "-amend"}, Kind::kRun, On({&Options::amend}), ""},
+      {{"-amend", "false"}, Kind::kRun, On({&Options::amend}), ""},
+      {{"notes.txt", "-S"}, Kind::kRun, On({}), ""},
+      {{"-", "-S"}, Kind::kRun, On({}), ""},
+      {{"", "-S"}, Kind::kRun, On({}), ""},
+      {{"--", "-S"}, Kind::kRun, On({}), ""},
+      {{"-S", "--", "-bogus"}, Kind::kRun, On({&Options::sign}), ""},
+      {{"-S=t", "-amend=T", "-author=0"}, Kind::kRun, On({&Options::amend, &Options::sign}), ""},
+      {{"-S=TRUE", "-amend=True", "-author=true"}, Kind::kRun, On({&Options::amend, &Options::sign, &Options::author}), ""},
+      {{"-S=F", "-amend=FALSE", "-author=f"}, Kind::kRun, On({}), ""},
       {{"-h"}, Kind::kHelp, {}, ""},
       {{"--h"}, Kind::kHelp, {}, ""},
       {{"-help"}, Kind::kHelp, {}, ""},
@@ -70,9 +78,7 @@ TEST(ScanArguments, SwitchesValuesAndWhereScanningStops) {
     const Kind kind = !result.ok() ? Kind::kError : result.value().help ? Kind::kHelp : Kind::kRun;
     ASSERT_EQ(kind, c.kind) << name;
     if (c.kind == Kind::kRun) {
-      EXPECT_EQ(result.value().options.amend, c.options.amend) << name;
-      EXPECT_EQ(result.value().options.S, c.options.S) << name;
-      EXPECT_EQ(result.value().options.author, c.options.author) << name;
+      EXPECT_TRUE(result.value().options == c.options) << name;
     }
     if (c.kind == Kind::kError) {
       EXPECT_EQ(result.error().text(), c.error) << name;

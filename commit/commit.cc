@@ -9,16 +9,18 @@
 #include "base/temp_file.h"
 #include "message/text.h"
 
-std::vector<std::string> GitArguments(bool amend, bool sign, const std::string& message_path) {
-  std::vector<std::string> arguments = {"commit"};
-  if (amend) arguments.emplace_back("--amend");
-  if (sign) arguments.emplace_back("-S");
-  arguments.emplace_back("-F");
-  arguments.push_back(message_path);
-  return arguments;
-}
-
 namespace {
+
+// The switches of a GitRequest, in the order they are given to git.
+struct GitSwitch {
+  bool GitRequest::*flag;
+  std::string_view argument;
+};
+
+constexpr GitSwitch kGitSwitches[] = {
+    {&GitRequest::amend, "--amend"},
+    {&GitRequest::sign, "-S"},
+};
 
 // Prints the gathered output without its surrounding white space, and one line feed, as a
 // single write straight from the buffer.
@@ -35,7 +37,17 @@ void PrintTrimmed(OutputBuffer& output) {
 
 }  // namespace
 
-Expected<int> GitCommit(std::string_view message, bool amend, bool sign) {
+std::vector<std::string> GitArguments(const GitRequest& request, const std::string& message_path) {
+  std::vector<std::string> arguments = {"commit"};
+  for (const GitSwitch& option : kGitSwitches) {
+    if (request.*(option.flag)) arguments.emplace_back(option.argument);
+  }
+  arguments.emplace_back("-F");
+  arguments.push_back(message_path);
+  return arguments;
+}
+
+Expected<int> GitCommit(std::string_view message, const GitRequest& request) {
   Expected<std::unique_ptr<TempFile>> created =
       TempFile::Create(TempDirectory(std::getenv("TMPDIR")), kMessageFilePrefix);
   if (!created.ok()) return created.error();
@@ -43,7 +55,7 @@ Expected<int> GitCommit(std::string_view message, bool amend, bool sign) {
 
   if (Error failure = file.Write(message)) return failure;
 
-  Expected<Finished> git = RunProgram("git", GitArguments(amend, sign, file.path()));
+  Expected<Finished> git = RunProgram("git", GitArguments(request, file.path()));
   // The file goes before anything is printed, so that nothing is left behind even if the
   // process dies writing git's output.
   file.Remove();

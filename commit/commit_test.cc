@@ -7,11 +7,21 @@
 
 namespace {
 
-TEST(GitArguments, AmendComesBeforeSign) {
+TEST(GitArguments, SwitchesComeInTheirFixedOrderBeforeTheFile) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(GitArguments(false, false, "/tmp/m"), (V{"commit", "-F", "/tmp/m"}));
-  EXPECT_EQ(GitArguments(true, true, "/tmp/m"), (V{"commit", "--amend", "-S", "-F", "/tmp/m"}));
-  EXPECT_EQ(GitArguments(false, true, "/tmp/m"), (V{"commit", "-S", "-F", "/tmp/m"}));
+  struct Case {
+    GitRequest request;
+    V arguments;
+  };
+  const Case cases[] = {
+      {{}, {"commit", "-F", "/tmp/m"}},
+      {{.amend = true, .sign = true}, {"commit", "--amend", "-S", "-F", "/tmp/m"}},
+      {{.sign = true}, {"commit", "-S", "-F", "/tmp/m"}},
+      {{.amend = true}, {"commit", "--amend", "-F", "/tmp/m"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GitArguments(c.request, "/tmp/m"), c.arguments);
+  }
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ Reference ReferenceScan(const std::vector<std::string_view>& arguments) {
     const bool has_value = equals != std::string_view::npos;
     const std::string_view value = has_value ? rest.substr(equals + 1) : std::string_view();
     bool* field = name == "amend"    ? &out.options.amend
-                  : name == "S"      ? &out.options.S
+                  : name == "S"      ? &out.options.sign
                   : name == "author" ? &out.options.author
                                      : nullptr;
     if (field == nullptr) {
@@ -100,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(kind == expected.kind, "the scan ends the same way as the rules say");
   if (kind == Kind::kRun) {
     const Options& got = scanned.value().options;
-    FUZZ_CHECK(got.amend == expected.options.amend && got.S == expected.options.S &&
-                   got.author == expected.options.author,
+    FUZZ_CHECK(got == expected.options,
                "each switch ends with the value its last occurrence gave");
   }
   if (kind == Kind::kError) {

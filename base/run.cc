@@ -142,7 +142,7 @@ struct ChildPlan {
   const char* path;
   char* const* argv;
   char* const* envp;
-  int input_fd;   // becomes descriptor 0
+  int input_fd;   // becomes descriptor 0; -1: the descriptors 0 to 2 stay as they are
   int output_fd;  // becomes descriptors 1 and 2
   int error_fd;   // close-on-exec; receives errno if the set-up or the exec fails
   bool reset_file_size_signal;
@@ -181,9 +181,9 @@ int MoveForExec(int fd, int target) {
   sigset_t empty;
   sigemptyset(&empty);
   if (sigprocmask(SIG_SETMASK, &empty, nullptr) != 0) FailInChild(plan.error_fd, errno);
-  if (MoveForExec(plan.input_fd, STDIN_FILENO) != 0 ||
-      MoveForExec(plan.output_fd, STDOUT_FILENO) != 0 ||
-      MoveForExec(plan.output_fd, STDERR_FILENO) != 0) {
+  if (plan.input_fd >= 0 && (MoveForExec(plan.input_fd, STDIN_FILENO) != 0 ||
+                             MoveForExec(plan.output_fd, STDOUT_FILENO) != 0 ||
+                             MoveForExec(plan.output_fd, STDERR_FILENO) != 0)) {
     FailInChild(plan.error_fd, errno);
   }
   execve(plan.path, plan.argv, plan.envp);
@@ -207,6 +207,13 @@ pid_t StartChild(const ChildPlan& plan) {
   sigprocmask(SIG_SETMASK, &saved, nullptr);
   errno = fork_error;
   return pid;
+}
+
+// "signal: <name>[ (core dumped)]" for a child ended by a signal.
+Error KilledBy(int status) {
+  std::string text = "signal: " + SignalName(WTERMSIG(status));
+  if (CoreDumped(status)) text += " (core dumped)";
+  return Error::Failure(std::move(text));
 }
 
 // Reads the errno that the child sends when its set-up or exec failed. Gives 0 when the
@@ -248,14 +255,69 @@ Expected<Invocation> Prepare(const std::string& name, const std::vector<std::str
   return invocation;
 }
 
+// While a program runs on the terminal, SIGINT and SIGQUIT typed there go to it alone: this
+// program ignores them until it has been reaped, then takes its previous actions back.
+class InteractiveSignalsIgnored {
+ public:
+  InteractiveSignalsIgnored() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &saved_interrupt_);
+    sigaction(SIGQUIT, &ignore, &saved_quit_);
+  }
+  ~InteractiveSignalsIgnored() {
+    sigaction(SIGINT, &saved_interrupt_, nullptr);
+    sigaction(SIGQUIT, &saved_quit_, nullptr);
+  }
+
+ private:
+  struct sigaction saved_interrupt_;
+  struct sigaction saved_quit_;
+};
+
+Expected<Finished> RunInherited(const Invocation& invocation, const std::string& fork_exec) {
+  int pipe_ends[2];
+  if (OpenPipe(pipe_ends) != 0) return SystemFailure("pipe2", errno);
+  Descriptor error_read_end(pipe_ends[0]);
+  Descriptor error_write_end(pipe_ends[1]);
+  SetSignalAction(SIGCHLD, SIG_DFL);
+  const ChildPlan plan = {invocation.path.c_str(),
+                          invocation.argv.data(),
+                          const_cast<char* const*>(invocation.envp.data()),
+                          -1,
+                          -1,
+                          error_write_end.get(),
+                          !FileSizeSignalIgnoredAtStart()};
+  // The child has its own signal actions from here on (vfork returns once it has executed),
+  // so ignoring the two signals now does not reach it.
+  const pid_t pid = StartChild(plan);
+  const int start_error = pid < 0 ? errno : 0;
+  error_write_end.Close();
+  if (pid < 0) return SystemFailure(fork_exec, start_error);
+  InteractiveSignalsIgnored ignored;
+  if (const int exec_error = ReadChildError(error_read_end.get())) {
+    (void)Reap(pid);
+    return SystemFailure(fork_exec, exec_error);
+  }
+  Expected<int> status = Reap(pid);
+  if (!status.ok()) return status.error();
+  if (WIFSIGNALED(status.value())) return KilledBy(status.value());
+  Finished finished;
+  finished.status = WEXITSTATUS(status.value());
+  return finished;
+}
+
 }  // namespace
 
-Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments) {
+Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments,
+                              Streams streams) {
   Expected<Invocation> prepared =
       UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments); });
   if (!prepared.ok()) return prepared.error();
   const Invocation& invocation = prepared.value();
   const std::string fork_exec = "fork/exec " + invocation.path;
+  if (streams == Streams::kInherited) return RunInherited(invocation, fork_exec);
 
   Descriptor null_input(RetryOnInterrupt([] { return open("/dev/null", O_RDONLY | O_CLOEXEC); }));
   if (null_input.get() < 0) return SystemFailure("open /dev/null", errno);
@@ -300,11 +362,7 @@ Expected<Finished> RunProgram(const std::string& name, const std::vector<std::st
   Expected<int> status = Reap(pid);
   if (!status.ok()) return status.error();
   if (gathered) return gathered;
-  if (WIFSIGNALED(status.value())) {
-    std::string text = "signal: " + SignalName(WTERMSIG(status.value()));
-    if (CoreDumped(status.value())) text += " (core dumped)";
-    return Error::Failure(std::move(text));
-  }
+  if (WIFSIGNALED(status.value())) return KilledBy(status.value());
   finished.status = WEXITSTATUS(status.value());
   return finished;
 }

@@ -53,6 +53,14 @@ struct Finished {
 // repeats an earlier entry's (the first one wins).
 std::vector<const char*> ChildEnvironment(const char* const* environment);
 
+// Where the program's standard streams go.
+enum class Streams {
+  kGathered,   // input from /dev/null; output and error gathered from one pipe into Finished
+  kInherited,  // this program's own three standard descriptors, so that it can use the
+               // terminal; nothing is gathered. Meanwhile SIGINT and SIGQUIT are ignored here,
+               // as system() does, so that Ctrl-C reaches only the program (an editor keeps it)
+};
+
 // Finds name on PATH and runs it with the given arguments (argument zero is name itself), in
 // the current directory, with the environment ChildEnvironment gives. The child starts with
 // an empty signal mask, every caught signal at its default action, SIGXFSZ as the program
@@ -62,6 +70,7 @@ std::vector<const char*> ChildEnvironment(const char* const* environment);
 //   fork/exec <path>: <error>    the child could not be started, set up or executed
 //   open /dev/null: <error>, pipe2: <error>, wait: <error>, read: cannot allocate memory
 //   signal: <name>[ (core dumped)]    the program was ended by a signal
-Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments);
+Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments,
+                              Streams streams = Streams::kGathered);
 
 #endif  // CCOMMIT_BASE_RUN_H_

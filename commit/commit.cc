@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/fd_io.h"
-#include "base/run.h"
 #include "base/temp_file.h"
 #include "message/text.h"
 
@@ -20,6 +19,10 @@ struct GitSwitch {
 constexpr GitSwitch kGitSwitches[] = {
     {&GitRequest::amend, "--amend"},
     {&GitRequest::sign, "-S"},
+    {&GitRequest::signoff, "--signoff"},
+    {&GitRequest::no_verify, "--no-verify"},
+    {&GitRequest::all, "--all"},
+    {&GitRequest::edit, "-e"},
 };
 
 // Prints the gathered output without its surrounding white space, and one line feed, as a
@@ -47,7 +50,7 @@ std::vector<std::string> GitArguments(const GitRequest& request, const std::stri
   return arguments;
 }
 
-Expected<int> GitCommit(std::string_view message, const GitRequest& request) {
+Expected<Finished> RunGitCommit(std::string_view message, const GitRequest& request) {
   Expected<std::unique_ptr<TempFile>> created =
       TempFile::Create(TempDirectory(std::getenv("TMPDIR")), kMessageFilePrefix);
   if (!created.ok()) return created.error();
@@ -55,11 +58,22 @@ Expected<int> GitCommit(std::string_view message, const GitRequest& request) {
 
   if (Error failure = file.Write(message)) return failure;
 
-  Expected<Finished> git = RunProgram("git", GitArguments(request, file.path()));
+  Expected<Finished> git =
+      RunProgram("git", GitArguments(request, file.path()),
+                 request.edit ? Streams::kInherited : Streams::kGathered);
   // The file goes before anything is printed, so that nothing is left behind even if the
   // process dies writing git's output.
   file.Remove();
+  return git;
+}
+
+void PrintGitOutput(OutputBuffer& output, const GitRequest& request) {
+  if (!request.edit) PrintTrimmed(output);
+}
+
+Expected<int> GitCommit(std::string_view message, const GitRequest& request) {
+  Expected<Finished> git = RunGitCommit(message, request);
   if (!git.ok()) return git.error();
-  PrintTrimmed(git.value().output);
+  PrintGitOutput(git.value().output, request);
   return git.value().status;
 }

@@ -10,7 +10,7 @@
 #include "app/options.h"
 #include "base/fd_io.h"
 #include "base/process_state.h"
-#include "commit/commit.h"
+#include "commit/kept.h"
 #include "message/questions.h"
 #include "message/reader.h"
 
@@ -20,6 +20,24 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 void PrintFailure(const Error& failure) { WriteOut(failure.text() + "\n"); }
+
+// The exit status after git: git's own when it ran and exited, 1 after a failure.
+int Finish(const Expected<int>& git_status) {
+  if (git_status.ok()) return git_status.value();
+  PrintFailure(git_status.error());
+  return kExitFailure;
+}
+
+// -retry -dry-run: the kept message, as it would be committed.
+int PrintKept() {
+  Expected<std::string> kept = KeptMessageText();
+  if (!kept.ok()) {
+    PrintFailure(kept.error());
+    return kExitFailure;
+  }
+  WriteOut(kept.value());
+  return 0;
+}
 
 int Run(int argc, char** argv, ConsoleReader& reader) {
   const std::string_view program = argc > 0 ? argv[0] : "ccommit";
@@ -33,11 +51,18 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     WriteErr(UsageText(program));
     return 0;
   }
+  // The switches that replace the commit come first, in this order; a later one is then
+  // ignored, as are the git switches when nothing is committed.
   const Options& options = scan.value().options;
   if (options.author) {
     Author();
     return 0;
   }
+  if (options.version) {
+    WriteOut(VersionText());
+    return 0;
+  }
+  if (options.retry) return options.dry_run ? PrintKept() : Finish(CommitKeptMessage(options));
 
   Expected<CommitAnswers> answers = AskQuestions(reader);
   if (!answers.ok()) {
@@ -50,12 +75,11 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     PrintFailure(message.error());
     return kExitFailure;
   }
-  Expected<int> git_status = GitCommit(message.value(), options);
-  if (!git_status.ok()) {
-    PrintFailure(git_status.error());
-    return kExitFailure;
+  if (options.dry_run) {
+    WriteOut(message.value());
+    return 0;
   }
-  return git_status.value();
+  return Finish(CommitKeepingMessage(message.value(), options));
 }
 
 }  // namespace

@@ -20,6 +20,13 @@ constexpr Switch kSwitches[] = {
     {"amend", "覆盖上次提交信息", &Options::amend},
     {"S", "对commit进行签名", &Options::sign},
     {"author", "关于本软件开发者", &Options::author},
+    {"retry", "重新提交上次被拒绝的提交信息", &Options::retry},
+    {"edit", "提交前在编辑器中修改提交信息", &Options::edit},
+    {"dry-run", "只显示提交信息而不提交", &Options::dry_run},
+    {"signoff", "在提交信息末尾添加Signed-off-by行", &Options::signoff},
+    {"no-verify", "跳过pre-commit和commit-msg钩子", &Options::no_verify},
+    {"all", "自动暂存所有已跟踪文件的改动", &Options::all},
+    {"version", "显示版本号", &Options::version},
 };
 
 constexpr std::string_view kTrueValues[] = {"1", "t", "T", "TRUE", "true", "True"};

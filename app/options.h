@@ -13,7 +13,10 @@
 // The switches passed on to git (the GitRequest part: -amend, -S, ...) and the program's own.
 // Deriving from GitRequest lets a row of the option table name a git switch's flag directly.
 struct Options : GitRequest {
-  bool author = false;  // print the about block instead
+  bool author = false;   // print the about block instead
+  bool version = false;  // print "ccommit <version>" instead
+  bool retry = false;    // commit the message kept after a refused commit, asking nothing
+  bool dry_run = false;  // print the message instead of committing it
 
   bool operator==(const Options&) const = default;
 };

@@ -71,6 +71,15 @@ TEST(ScanArguments, SwitchesValuesAndWhereScanningStops) {
       {{"-S=\xff\xc2\xa0\t"}, Kind::kError, {},
        "invalid boolean value \"\\xff\\u00a0\\t\" for -S: parse error"},
       {{"-amend", "-x", "-S"}, Kind::kError, {}, "flag provided but not defined: -x"},
+      {{"-retry", "--edit", "-dry-run=1"}, Kind::kRun,
+       On({&Options::retry, &Options::edit, &Options::dry_run}), ""},
+      {{"-signoff", "-no-verify", "--all", "-version"}, Kind::kRun,
+       On({&Options::signoff, &Options::no_verify, &Options::all, &Options::version}), ""},
+      {{"-all", "-all=false", "-no-verify=F"}, Kind::kRun, On({}), ""},
+      {{"-no_verify"}, Kind::kError, {}, "flag provided but not defined: -no_verify"},
+      {{"-dryrun"}, Kind::kError, {}, "flag provided but not defined: -dryrun"},
+      {{"-no-verify=x"}, Kind::kError, {},
+       "invalid boolean value \"x\" for -no-verify: parse error"},
   };
   for (const Case& c : cases) {
     const Expected<CommandLine> result = ScanArguments(c.arguments);
@@ -87,11 +96,23 @@ TEST(ScanArguments, SwitchesValuesAndWhereScanningStops) {
 }
 
 TEST(UsageText, ListsTheSwitchesSortedByName) {
-  const std::string entries =
+  const std::string first_three =
       "  -S\t对commit进行签名\n"
       "  -amend\n    \t覆盖上次提交信息\n"
       "  -author\n    \t关于本软件开发者\n";
-  EXPECT_EQ(entries.size(), 106u);
+  EXPECT_EQ(first_three.size(), 106u);
+  // Byte order puts the upper-case S first and sorts the new switches in among the others.
+  const std::string entries =
+      "  -S\t对commit进行签名\n"
+      "  -all\n    \t自动暂存所有已跟踪文件的改动\n"
+      "  -amend\n    \t覆盖上次提交信息\n"
+      "  -author\n    \t关于本软件开发者\n"
+      "  -dry-run\n    \t只显示提交信息而不提交\n"
+      "  -edit\n    \t提交前在编辑器中修改提交信息\n"
+      "  -no-verify\n    \t跳过pre-commit和commit-msg钩子\n"
+      "  -retry\n    \t重新提交上次被拒绝的提交信息\n"
+      "  -signoff\n    \t在提交信息末尾添加Signed-off-by行\n"
+      "  -version\n    \t显示版本号\n";
   EXPECT_EQ(UsageText("./bin/ccommit"), "Usage of ./bin/ccommit:\n" + entries);
 }
 

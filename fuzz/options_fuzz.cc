@@ -54,6 +54,13 @@ Reference ReferenceScan(const std::vector<std::string_view>& arguments) {
     bool* field = name == "amend"    ? &out.options.amend
                   : name == "S"      ? &out.options.sign
                   : name == "author" ? &out.options.author
+                  : name == "retry"     ? &out.options.retry
+                  : name == "edit"      ? &out.options.edit
+                  : name == "dry-run"   ? &out.options.dry_run
+                  : name == "signoff"   ? &out.options.signoff
+                  : name == "no-verify" ? &out.options.no_verify
+                  : name == "all"       ? &out.options.all
+                  : name == "version"   ? &out.options.version
                                      : nullptr;
     if (field == nullptr) {
       if (name == "h" || name == "help") {

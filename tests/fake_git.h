@@ -118,6 +118,8 @@ struct Record {
   std::optional<std::string> message;
   int message_mode = -1;
   std::string message_error;
+  // The arguments of the last "git rev-parse" run, argv[0] included (empty if none ran).
+  std::vector<std::string> rev_parse_argv;
 
   // Whether signal number sig is set in a /proc/self/status mask.
   static bool Has(uint64_t mask, int sig) { return (mask >> (sig - 1)) & 1; }

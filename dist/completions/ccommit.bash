@@ -21,8 +21,11 @@ _ccommit_offer() {
     [[ $word == -?* && $word != -- ]] || return 0
   done
 
-  local -a names=(amend S author h)
-  local -a descriptions=(覆盖上次提交信息 对commit进行签名 关于本软件开发者 显示用法说明)
+  local -a names=(amend S author retry edit dry-run signoff no-verify all version h)
+  local -a descriptions=(覆盖上次提交信息 对commit进行签名 关于本软件开发者
+    重新提交上次被拒绝的提交信息 提交前在编辑器中修改提交信息 只显示提交信息而不提交
+    在提交信息末尾添加Signed-off-by行 跳过pre-commit和commit-msg钩子 自动暂存所有已跟踪文件的改动
+    显示版本号 显示用法说明)
   local dashes=-
   [[ $cur == --* ]] && dashes=--
   local -a matches=() listed=()
@@ -30,7 +33,7 @@ _ccommit_offer() {
     word=$dashes${names[i]}
     [[ $word == "$cur"* ]] || continue
     matches+=("$word")
-    listed+=("$(printf '%-9s %s' "$word" "${descriptions[i]}")")
+    listed+=("$(printf '%-11s %s' "$word" "${descriptions[i]}")")
   done
 
   # COMP_TYPE 63 ('?') and 33 ('!') mean that bash is about to list the alternatives.

@@ -1,5 +1,6 @@
 #include "commit/kept.h"
 
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -56,7 +57,7 @@ Expected<Place> FindPlace() {
   return Error::Failure(std::string(said.substr(0, said.find('\n'))));
 }
 
-Error Keep(std::string_view message) {
+Error KeepAt(std::string_view message) {
   Expected<Place> place = FindPlace();
   if (!place.ok()) return place.error();
   const std::string& path = place.value().path;
@@ -65,6 +66,16 @@ Error Keep(std::string_view message) {
     if (Error failure = MakePrivateDirectory(path.substr(0, slash))) return failure;
   }
   return ReplaceFile(path, KeptFileText(place.value().head, message));
+}
+
+// Keeps message for -retry. git has already ended, and its status must stand whatever happens
+// here, so running out of memory is one more reason the message could not be kept.
+Error Keep(std::string_view message) {
+  try {
+    return KeepAt(message);
+  } catch (const std::bad_alloc&) {
+    return Error::Failure(OutOfMemoryText("keep"));
+  }
 }
 
 // On a terminal, says whether the message of a refused commit is kept.

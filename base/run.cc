@@ -289,8 +289,8 @@ Expected<Finished> RunInherited(const Invocation& invocation, const std::string&
                           -1,
                           error_write_end.get(),
                           !FileSizeSignalIgnoredAtStart()};
-  // The child has its own signal actions from here on (vfork returns once it has executed),
-  // so ignoring the two signals now does not reach it.
+  // The child has its own signal actions from here on (vfork returns once it has executed;
+  // fork copied them), so ignoring the two signals now does not reach it.
   const pid_t pid = StartChild(plan);
   const int start_error = pid < 0 ? errno : 0;
   error_write_end.Close();

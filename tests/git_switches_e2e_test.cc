@@ -2,6 +2,7 @@
 // their fixed order, git on ccommit's own streams with -edit, -retry's command line and its
 // git-directory question, the terminal line after a refused commit, -dry-run and -version.
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,28 @@ TEST_F(GitSwitchesTest, EditGivesGitTheProgramsOwnStreams) {
                                         fake_git::Actions({fake_git::Exit(3)})))
                 .Describe(),
             "exit 3");
+}
+
+// While git has the terminal for -edit, Ctrl-C and Ctrl-\ are for git and its editor: ccommit
+// ignores SIGINT and SIGQUIT until git has ended (git itself starts with them at their default
+// actions), then ends as git did.
+TEST_F(GitSwitchesTest, EditLeavesInterruptionsToGit) {
+  const std::string fifo = sandbox_.MakeFifo("git-ready");
+  const std::string actions = fake_git::Actions(
+      {fake_git::Ready(fifo), fake_git::Hold(), fake_git::Out("[main 1a2b3c4] done\n")});
+  Process ccommit(sandbox_.Ccommit({"-edit"}, std::string(kMinimalAnswers), actions));
+  const pid_t git = ccommit.WaitForReady(fifo);
+  ASSERT_GT(git, 0) << ccommit.out();
+  // Both are pending before git can go on, so ccommit meets them before git's exit.
+  ccommit.Signal(SIGINT);
+  ccommit.Signal(SIGQUIT);
+  kill(git, SIGUSR1);
+  const Result result = ccommit.Wait();
+  EXPECT_EQ(result.Describe(), "exit 0");
+  EXPECT_EQ(result.out, SessionAsked() + "[main 1a2b3c4] done\n");
+  const fake_git::Record record = sandbox_.Record();
+  EXPECT_FALSE(fake_git::Record::Has(record.ignored, SIGINT));
+  EXPECT_FALSE(fake_git::Record::Has(record.ignored, SIGQUIT));
 }
 
 // A refused commit's message is kept where git's rev-parse says; -retry asks no question and

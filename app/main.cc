@@ -11,6 +11,7 @@
 #include "base/fd_io.h"
 #include "base/process_state.h"
 #include "commit/kept.h"
+#include "message/layout.h"
 #include "message/questions.h"
 #include "message/reader.h"
 

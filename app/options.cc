@@ -4,7 +4,7 @@
 #include <array>
 #include <iterator>
 
-#include "app/quote.h"
+#include "text/quote.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-ccommit_unit_test(app_test app/options_test.cc app/quote_test.cc app/about_test.cc)
+ccommit_unit_test(app_test app/options_test.cc app/about_test.cc)
 target_link_libraries(app_test PRIVATE ccommit_app)
 
 # Texts that a distributor might give as about-block values, turned into literals the way the

@@ -6,7 +6,7 @@
 
 #include "base/fd_io.h"
 #include "base/temp_file.h"
-#include "message/text.h"
+#include "text/white_space.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "base/run.h"
 #include "base/safe_file.h"
 #include "commit/commit.h"
-#include "message/text.h"
+#include "text/white_space.h"
 
 namespace {
 

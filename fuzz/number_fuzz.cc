@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/reference.h"
+#include "message/number.h"
 #include "message/questions.h"
-#include "message/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

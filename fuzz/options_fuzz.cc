@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/quote.h"
 #include "fuzz/quote_check.h"
 #include "fuzz/reference.h"
+#include "text/quote.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/quote.h"
 #include "fuzz/reference.h"
+#include "text/quote.h"
 
 namespace quote_check {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/quote.h"
 #include "fuzz/quote_check.h"
+#include "text/quote.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   quote_check::CheckPrintableTable();

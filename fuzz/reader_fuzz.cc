@@ -62,15 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ConsoleReader reader(source.fd());
   FUZZ_CHECK(!reader.interactive(), "a file or socket is not a terminal");
   for (const Line& want : expected) {
-    const ConsoleReader::Line got = reader.ReadLine();
-    FUZZ_CHECK(got.text == want.text, "each line is given back byte for byte");
-    FUZZ_CHECK(got.end == want.end, "each line reports how it ended");
-    trim_check::CheckTrim(got.text);
+    const Expected<ConsoleReader::Line> got = reader.ReadLine();
+    FUZZ_CHECK(got.ok(), "reading a file or socket does not fail");
+    FUZZ_CHECK(got.value().text == want.text, "each line is given back byte for byte");
+    FUZZ_CHECK(got.value().end == want.end, "each line reports how it ended");
+    trim_check::CheckTrim(got.value().text);
   }
   // The end of input is not remembered: every further read asks again and finds nothing.
   for (int i = 0; i < 2; ++i) {
-    const ConsoleReader::Line got = reader.ReadLine();
-    FUZZ_CHECK(got.text.empty() && got.end == End::kNoInput, "after the last line only the end of input follows");
+    const Expected<ConsoleReader::Line> got = reader.ReadLine();
+    FUZZ_CHECK(got.ok() && got.value().text.empty() && got.value().end == End::kNoInput,
+               "after the last line only the end of input follows");
   }
   return 0;
 }

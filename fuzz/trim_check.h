@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz/reference.h"
-#include "message/text.h"
+#include "text/white_space.h"
 
 namespace trim_check {
 

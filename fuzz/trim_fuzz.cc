@@ -7,7 +7,7 @@
 
 #include "fuzz/reference.h"
 #include "fuzz/trim_check.h"
-#include "message/text.h"
+#include "text/white_space.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The program's White_Space table against the listed set, for every code point.

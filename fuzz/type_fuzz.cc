@@ -1,7 +1,8 @@
-// The type question fed arbitrary input that is not a terminal: it shows the list and the
-// prompt and one empty line for every line it reads, picks the row of the first line that
-// names one (a number from 1 to 8 or a type keyword, after trimming), leaves the lines after
-// it unread, and gives up at once when input ends without a usable line.
+// The type question (the first of Questions) fed arbitrary input that is not a terminal: it
+// shows the list and the prompt and one empty line for every line it reads, picks the row of
+// the first line that names one (a number from 1 to 8 or a type keyword, after trimming),
+// leaves the lines after it unread, and gives up at once when input ends without a usable
+// line.
 //
 // Input: byte 0 chooses the source (bit 0: packets instead of a file, bit 1: empty packets
 // in between, which end one read each as on a terminal), bytes 1 to 4 seed the packet
@@ -121,15 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(ftruncate(STDOUT_FILENO, 0) == 0 && lseek(STDOUT_FILENO, 0, SEEK_SET) == 0, "standard output is emptied");
   stream::Source source = input->Open();
   ConsoleReader reader(source.fd());
-  const CommitType* type = InputType(reader);
+  CommitAnswers answers;
+  const Error asked = AskQuestion(reader, Questions[0], answers);
 
   if (row < 0) {
-    FUZZ_CHECK(type == nullptr, "input that ends without a usable line gives no type");
+    FUZZ_CHECK(asked.failed() && answers.Type == nullptr, "input that ends without a usable line gives no type");
   } else {
-    FUZZ_CHECK(type == &CommitTypes[static_cast<size_t>(row)], "the first line that names a row picks it");
+    FUZZ_CHECK(!asked.failed() && answers.Type == &CommitTypes[static_cast<size_t>(row)],
+               "the first line that names a row picks it");
     // The line after the answer is still there for the next question.
-    const ConsoleReader::Line next = reader.ReadLine();
-    FUZZ_CHECK(next.text == reads[rounds].text, "the lines after the answer are left for the next question");
+    const Expected<ConsoleReader::Line> next = reader.ReadLine();
+    FUZZ_CHECK(next.ok() && next.value().text == reads[rounds].text,
+               "the lines after the answer are left for the next question");
   }
   const std::string shown = ReadBack(STDOUT_FILENO);
   FUZZ_CHECK(shown.size() == rounds * kRound.size(), "each line read costs one list, one prompt and one empty line");

@@ -1,157 +1,105 @@
 #include "message/questions.h"
 
-#include <string>
+#include <cstdint>
 #include <utility>
 
 #include "base/fd_io.h"
-#include "message/text.h"
+#include "message/number.h"
+#include "text/white_space.h"
 
 namespace {
 
-constexpr std::string_view kTypePrompt = "选择或输入一个提交类型(必填): ";
-constexpr std::string_view kScopePrompt = "说明本次提交的影响范围(必填): ";
-constexpr std::string_view kSubjectPrompt = "对本次提交进行简短描述(必填): ";
-constexpr std::string_view kBodyPrompt = "对本次提交进行完整描述(选填): ";
-constexpr std::string_view kBreakingChangePrompt =
-    "如果当前代码版本与上一版本不兼容, 对变动、变动的理由及迁移的方法进行描述(选填): ";
-constexpr std::string_view kClosesPrompt = "如果本次提交针对某个issue, 列出关闭的issues(选填): ";
-
-struct Answer {
-  std::string text;  // trimmed
-  bool input_gone;   // nothing more can come: a read failed, or piped input has ended
-};
-
-// Writes the prompt, reads one line, trims it in place and writes the empty line that
-// follows every answer.
-Answer Ask(ConsoleReader& reader, std::string_view prompt) {
-  WriteOut(prompt);
-  ConsoleReader::Line line = reader.ReadLine();
-  const std::string_view trimmed = TrimWhiteSpace(line.text);
-  const size_t offset = static_cast<size_t>(trimmed.data() - line.text.data());
-  line.text.resize(offset + trimmed.size());
-  line.text.erase(0, offset);
-  NewLine();
-  const bool gone = line.end == ConsoleReader::LineEnd::kFailed ||
-                    (line.end == ConsoleReader::LineEnd::kNoInput && !reader.interactive());
-  return {std::move(line.text), gone};
-}
-
-std::string TypeList() {
-  std::string list;
-  for (size_t i = 0; i < CommitTypes.size(); ++i) {
-    list += '[';
-    list += std::to_string(i + 1);
-    list += "] ";
-    list += CommitTypes[i].Name;
-    list += ":\t";
-    list += CommitTypes[i].Description;
-    list += '\n';
+// Every slot that the message needs a value in is filled by a required question.
+constexpr bool RequiredWhereAValueIsNeeded() {
+  for (const Question& question : Questions) {
+    const bool needs_value =
+        !std::holds_alternative<std::optional<std::string> CommitAnswers::*>(question.slot);
+    if (needs_value && question.need != Question::Need::kRequired) return false;
   }
+  return true;
+}
+static_assert(RequiredWhereAValueIsNeeded());
+
+void NewLine() { WriteOut("\n"); }
+
+// "[n] name:\tdescription" for every row.
+const std::string& CatalogueList() {
+  static const std::string list = [] {
+    std::string text;
+    for (size_t i = 0; i < CommitTypes.size(); ++i) {
+      text += '[';
+      text += std::to_string(i + 1);
+      text += "] ";
+      text += CommitTypes[i].Name;
+      text += ":\t";
+      text += CommitTypes[i].Description;
+      text += '\n';
+    }
+    return text;
+  }();
   return list;
 }
 
-std::optional<std::string> AskRequired(ConsoleReader& reader, std::string_view prompt) {
-  for (;;) {
-    Answer answer = Ask(reader, prompt);
-    if (!answer.text.empty()) return std::move(answer.text);
-    if (answer.input_gone) return std::nullopt;
+// Puts a trimmed answer into slot; false when it does not fit there.
+bool Fill(const AnswerSlot& slot, std::string&& answer, CommitAnswers& answers) {
+  if (const auto* row = std::get_if<const CommitType* CommitAnswers::*>(&slot)) {
+    const CommitType* type = FindCommitType(answer);
+    if (type == nullptr) return false;
+    answers.**row = type;
+    return true;
   }
+  if (answer.empty()) return false;
+  if (const auto* text = std::get_if<std::string CommitAnswers::*>(&slot)) {
+    answers.**text = std::move(answer);
+  } else {
+    answers.*std::get<std::optional<std::string> CommitAnswers::*>(slot) = std::move(answer);
+  }
+  return true;
 }
 
-std::optional<std::string> AskOptional(ConsoleReader& reader, std::string_view prompt) {
-  Answer answer = Ask(reader, prompt);
-  if (answer.text.empty()) return std::nullopt;
-  return std::move(answer.text);
+// Removes the white space around text in place.
+void Trim(std::string& text) {
+  const std::string_view trimmed = TrimWhiteSpace(text);
+  const size_t offset = static_cast<size_t>(trimmed.data() - text.data());
+  text.resize(offset + trimmed.size());
+  text.erase(0, offset);
 }
 
 }  // namespace
-
-void NewLine() { WriteOut("\n"); }
 
 const CommitType* FindCommitType(std::string_view answer) {
   if (std::optional<int64_t> n = ReadNumber(answer)) {
     if (*n >= 1 && *n <= static_cast<int64_t>(CommitTypes.size())) return &CommitTypes[*n - 1];
   }
-  for (const CommitType& type : CommitTypes) {
-    if (type.Name == answer) return &type;
-  }
-  return nullptr;
+  return CommitTypeNamed(answer);
 }
 
-const CommitType* InputType(ConsoleReader& reader) {
-  static const std::string list = TypeList();
+Error AskQuestion(ConsoleReader& reader, const Question& question, CommitAnswers& answers) {
+  const bool lists_catalogue =
+      std::holds_alternative<const CommitType* CommitAnswers::*>(question.slot);
   for (;;) {
-    WriteOut(list);
-    Answer answer = Ask(reader, kTypePrompt);
-    if (const CommitType* type = FindCommitType(answer.text)) return type;
-    if (answer.input_gone) return nullptr;
+    if (lists_catalogue) WriteOut(CatalogueList());
+    WriteOut(question.prompt);
+    Expected<ConsoleReader::Line> line = reader.ReadLine();
+    NewLine();
+    if (!line.ok()) return line.error();
+    // Nothing more can come once input that is not a terminal has ended; a terminal user
+    // can still type after an end of input.
+    const bool input_gone =
+        line.value().end == ConsoleReader::LineEnd::kNoInput && !reader.interactive();
+    Trim(line.value().text);
+    if (Fill(question.slot, std::move(line.value().text), answers)) return Error();
+    if (question.need == Question::Need::kOptional) return Error();
+    if (input_gone) {
+      return Error::Failure("input ended before the required answers were given");
+    }
   }
-}
-
-std::optional<std::string> InputScope(ConsoleReader& reader) {
-  return AskRequired(reader, kScopePrompt);
-}
-
-std::optional<std::string> InputSubject(ConsoleReader& reader) {
-  return AskRequired(reader, kSubjectPrompt);
-}
-
-std::optional<std::string> InputBody(ConsoleReader& reader) {
-  return AskOptional(reader, kBodyPrompt);
-}
-
-std::optional<std::string> InputBreakingChange(ConsoleReader& reader) {
-  return AskOptional(reader, kBreakingChangePrompt);
-}
-
-std::optional<std::string> InputCloses(ConsoleReader& reader) {
-  return AskOptional(reader, kClosesPrompt);
 }
 
 Expected<CommitAnswers> AskQuestions(ConsoleReader& reader) {
-  // Why the questions stopped before all required answers were given.
-  auto stopped = [&reader] {
-    return reader.failure() ? reader.failure() : Error::Failure(std::string(kInputEndedText));
-  };
   CommitAnswers answers;
-  answers.Type = InputType(reader);
-  if (answers.Type == nullptr) return stopped();
-  std::optional<std::string> scope = InputScope(reader);
-  if (!scope) return stopped();
-  answers.Scope = std::move(*scope);
-  std::optional<std::string> subject = InputSubject(reader);
-  if (!subject) return stopped();
-  answers.Subject = std::move(*subject);
-  // An optional answer cut short by a read error or by lack of memory is lost, not absent:
-  // stop at once rather than commit a message without it.
-  answers.Body = InputBody(reader);
-  if (reader.failure()) return stopped();
-  answers.BreakingChange = InputBreakingChange(reader);
-  if (reader.failure()) return stopped();
-  answers.Closes = InputCloses(reader);
-  if (reader.failure()) return stopped();
-  return answers;
-}
-
-std::string GenerateCommit(const CommitAnswers& answers) {
-  constexpr std::string_view kBreaking = "BREAKING CHANGE: ";
-  constexpr std::string_view kCloses = "Closes fix ";
-  const std::string_view name = answers.Type->Name;
-  // "(", "): " and the two line feeds after the header: 6 bytes. Reserving the exact size
-  // keeps a long answer from being copied into a doubled buffer by the last append.
-  size_t size = name.size() + answers.Scope.size() + answers.Subject.size() + 6;
-  if (answers.Body) size += answers.Body->size() + 2;
-  if (answers.BreakingChange) size += kBreaking.size() + answers.BreakingChange->size() + 2;
-  if (answers.Closes) size += kCloses.size() + answers.Closes->size();
-
-  std::string message;
-  message.reserve(size);
-  message.append(name).append("(").append(answers.Scope).append("): ");
-  message.append(answers.Subject).append("\n\n");
-  if (answers.Body) message.append(*answers.Body).append("\n\n");
-  if (answers.BreakingChange) {
-    message.append(kBreaking).append(*answers.BreakingChange).append("\n\n");
+  for (const Question& question : Questions) {
+    if (Error failure = AskQuestion(reader, question, answers)) return failure;
   }
-  if (answers.Closes) message.append(kCloses).append(*answers.Closes);
-  return message;
+  return answers;
 }

@@ -1,5 +1,5 @@
-// The questionnaire: the catalogue of commit types, the six questions that fill a
-// CommitAnswers record, and GenerateCommit, which lays the record out as a commit message.
+// The questionnaire: six questions, one row each in Questions, asked in order to fill a
+// CommitAnswers record.
 #ifndef CCOMMIT_MESSAGE_QUESTIONS_H_
 #define CCOMMIT_MESSAGE_QUESTIONS_H_
 
@@ -7,58 +7,51 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "base/error.h"
+#include "message/catalogue.h"
+#include "message/layout.h"
 #include "message/reader.h"
 
-struct CommitType {
-  std::string_view Name;         // keyword in the message header
-  std::string_view Description;  // shown in the list
+// The slot of CommitAnswers a question fills; its type says how the answer is read:
+// - a catalogue row: a row number from 1 to 8 or a type keyword (FindCommitType); the
+//   catalogue is listed before every prompt;
+// - a text: any answer that is not empty;
+// - an optional text: any answer that is not empty, and an empty one leaves it absent.
+using AnswerSlot = std::variant<const CommitType* CommitAnswers::*, std::string CommitAnswers::*,
+                                std::optional<std::string> CommitAnswers::*>;
+
+struct Question {
+  enum class Need {
+    kRequired,  // asked again until an answer fits its slot
+    kOptional,  // asked once; an answer that does not fit leaves the slot as it is
+  };
+  std::string_view prompt;
+  Need need;
+  AnswerSlot slot;
 };
 
-inline constexpr std::array<CommitType, 8> CommitTypes = {{
-    {"feat", "新的功能"},
-    {"fix", "修补错误"},
-    {"docs", "文档修改"},
-    {"style", "格式变化"},
-    {"refactor", "重构代码"},
-    {"perf", "性能提高"},
-    {"test", "测试用例"},
-    {"chore", "构建变动"},
+inline constexpr std::array<Question, 6> Questions = {{
+    {"选择或输入一个提交类型(必填): ", Question::Need::kRequired, &CommitAnswers::Type},
+    {"说明本次提交的影响范围(必填): ", Question::Need::kRequired, &CommitAnswers::Scope},
+    {"对本次提交进行简短描述(必填): ", Question::Need::kRequired, &CommitAnswers::Subject},
+    {"对本次提交进行完整描述(选填): ", Question::Need::kOptional, &CommitAnswers::Body},
+    {"如果当前代码版本与上一版本不兼容, 对变动、变动的理由及迁移的方法进行描述(选填): ",
+     Question::Need::kOptional, &CommitAnswers::BreakingChange},
+    {"如果本次提交针对某个issue, 列出关闭的issues(选填): ", Question::Need::kOptional,
+     &CommitAnswers::Closes},
 }};
 
-struct CommitAnswers {
-  const CommitType* Type = nullptr;
-  std::string Scope;
-  std::string Subject;
-  std::optional<std::string> Body;
-  std::optional<std::string> BreakingChange;
-  std::optional<std::string> Closes;
-};
+// Asks one question until its answer fits (once when it is optional), writing the prompt
+// and, after every answer read, one empty line. Fails when reading fails, or when a required
+// answer is still missing and nothing more can come (input that is not a terminal ended).
+Error AskQuestion(ConsoleReader& reader, const Question& question, CommitAnswers& answers);
 
-// The failure when input that is not a terminal ends before the required answers.
-inline constexpr std::string_view kInputEndedText =
-    "input ended before the required answers were given";
-
-void NewLine();
-
-// The required questions ask again until they get an answer. They give nothing only when
-// input has run out for good: a read failed, or input that is not a terminal has ended.
-const CommitType* InputType(ConsoleReader& reader);
-std::optional<std::string> InputScope(ConsoleReader& reader);
-std::optional<std::string> InputSubject(ConsoleReader& reader);
-
-// The optional questions are asked once; an empty answer gives nothing.
-std::optional<std::string> InputBody(ConsoleReader& reader);
-std::optional<std::string> InputBreakingChange(ConsoleReader& reader);
-std::optional<std::string> InputCloses(ConsoleReader& reader);
-
-// Asks the six questions in order.
+// Asks the questions in order; the answers are complete when this succeeds.
 Expected<CommitAnswers> AskQuestions(ConsoleReader& reader);
 
-// Picks the catalogue row for a trimmed answer: a number from 1 to 8, or a type keyword.
+// The catalogue row a trimmed answer names: a number from 1 to 8, or a type keyword.
 const CommitType* FindCommitType(std::string_view answer);
-
-std::string GenerateCommit(const CommitAnswers& answers);
 
 #endif  // CCOMMIT_MESSAGE_QUESTIONS_H_

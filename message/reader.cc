@@ -1,30 +1,23 @@
 #include "message/reader.h"
 
 #include <cstring>
-#include <new>
 
 #include "base/fd_io.h"
 
 ConsoleReader::ConsoleReader(int fd) : fd_(fd), interactive_(IsTerminal(fd)) {}
 
-ConsoleReader::Line ConsoleReader::ReadLine() {
-  // A line cut short by a failure is never handed on as a whole one: the rest of it would
-  // become the next answer. The caller stops instead.
-  Line line{{}, LineEnd::kFailed};
-  if (failure_) return line;
-  try {
-    line = ReadLineOrThrow();
-  } catch (const std::bad_alloc&) {
-    failure_ = Error::Failure(OutOfMemoryText("read"));
-  }
-  if (failure_) {
-    line = Line{{}, LineEnd::kFailed};
+Expected<ConsoleReader::Line> ConsoleReader::ReadLine() {
+  if (!failure_) {
+    Expected<Line> line = UnlessOutOfMemory("read", [this] { return ReadUpToLineFeed(); });
+    if (line.ok()) return line;
+    // The rest of a line cut short would become the next answer: reading stops for good.
+    failure_ = line.error();
     start_ = end_ = 0;
   }
-  return line;
+  return failure_;
 }
 
-ConsoleReader::Line ConsoleReader::ReadLineOrThrow() {
+Expected<ConsoleReader::Line> ConsoleReader::ReadUpToLineFeed() {
   Line line{{}, LineEnd::kLineFeed};
   for (;;) {
     if (start_ < end_) {
@@ -41,10 +34,7 @@ ConsoleReader::Line ConsoleReader::ReadLineOrThrow() {
       start_ = end_ = 0;
     }
     Expected<size_t> n = ReadSome(fd_, buffer_, kBufferSize);
-    if (!n.ok()) {
-      failure_ = n.error();
-      return line;
-    }
+    if (!n.ok()) return n.error();
     if (n.value() == 0) {
       line.end = line.text.empty() ? LineEnd::kNoInput : LineEnd::kEndOfInput;
       return line;

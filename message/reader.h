@@ -17,8 +17,6 @@ class ConsoleReader {
     kLineFeed,    // a line feed ended it
     kEndOfInput,  // input ended after at least one byte of the line
     kNoInput,     // input ended before any byte of the line
-    kFailed,      // a read failed or the line did not fit in memory: failure() says
-                  // which; the text is empty, since the line is incomplete
   };
 
   struct Line {
@@ -32,18 +30,16 @@ class ConsoleReader {
 
   // Reads every byte up to the next line feed, however long the line. End of input is not
   // remembered: the next call reads again, so a terminal user can go on typing. A failure
-  // is: once a line has ended in kFailed, every later line does too, at once.
-  Line ReadLine();
+  // ("read: input/output error", "read: cannot allocate memory") comes back instead of the
+  // line, which is incomplete and never handed on; it is remembered: every later call gives
+  // it again, at once.
+  Expected<Line> ReadLine();
 
   // Whether the descriptor was a terminal when the reader was made.
   bool interactive() const { return interactive_; }
 
-  // Why reading stopped ("read: input/output error", "read: cannot allocate memory"), once a
-  // line has ended in kFailed; no failure before that.
-  const Error& failure() const { return failure_; }
-
  private:
-  Line ReadLineOrThrow();
+  Expected<Line> ReadUpToLineFeed();
 
   int fd_;
   bool interactive_;

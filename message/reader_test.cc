@@ -18,13 +18,13 @@ struct ExpectedLine {
 
 // Reads input through a ConsoleReader over a temporary file, one more time than there are
 // lines, so the end of input is seen too.
-std::vector<ConsoleReader::Line> ReadAllLines(const std::string& input, size_t count) {
+std::vector<Expected<ConsoleReader::Line>> ReadAllLines(const std::string& input, size_t count) {
   FILE* file = tmpfile();
   fwrite(input.data(), 1, input.size(), file);
   fflush(file);
   rewind(file);
   ConsoleReader reader(fileno(file));
-  std::vector<ConsoleReader::Line> lines;
+  std::vector<Expected<ConsoleReader::Line>> lines;
   for (size_t i = 0; i < count; ++i) lines.push_back(reader.ReadLine());
   fclose(file);
   return lines;
@@ -53,22 +53,21 @@ TEST(ConsoleReader, SplitsAtLineFeedsAndReportsTheEnd) {
         {"z", End::kEndOfInput}}},
   };
   for (const Case& c : cases) {
-    const std::vector<ConsoleReader::Line> got = ReadAllLines(c.input, c.lines.size());
+    const std::vector<Expected<ConsoleReader::Line>> got = ReadAllLines(c.input, c.lines.size());
     for (size_t i = 0; i < c.lines.size(); ++i) {
-      EXPECT_EQ(got[i].text, c.lines[i].text) << c.name << ", line " << i;
-      EXPECT_EQ(got[i].end, c.lines[i].end) << c.name << ", line " << i;
+      ASSERT_TRUE(got[i].ok()) << c.name << ", line " << i << ": " << got[i].error().text();
+      EXPECT_EQ(got[i].value().text, c.lines[i].text) << c.name << ", line " << i;
+      EXPECT_EQ(got[i].value().end, c.lines[i].end) << c.name << ", line " << i;
     }
   }
 }
 
 TEST(ConsoleReader, AReadFailureStopsReadingForGood) {
   ConsoleReader reader(-1);
-  EXPECT_FALSE(reader.failure().failed());
   for (int i = 0; i < 2; ++i) {
-    const ConsoleReader::Line line = reader.ReadLine();
-    EXPECT_EQ(line.text, "");
-    EXPECT_EQ(line.end, End::kFailed);
-    EXPECT_EQ(reader.failure().text(), "read: bad file descriptor");
+    const Expected<ConsoleReader::Line> line = reader.ReadLine();
+    ASSERT_FALSE(line.ok());
+    EXPECT_EQ(line.error().text(), "read: bad file descriptor");
   }
   EXPECT_FALSE(reader.interactive());
 }

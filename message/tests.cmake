@@ -1,3 +1,3 @@
-ccommit_unit_test(message_test message/text_test.cc message/questions_test.cc
-                  message/reader_test.cc)
+ccommit_unit_test(message_test message/number_test.cc message/catalogue_test.cc
+                  message/questions_test.cc message/layout_test.cc message/reader_test.cc)
 target_link_libraries(message_test PRIVATE ccommit_message)

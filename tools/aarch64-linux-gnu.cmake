@@ -1,7 +1,8 @@
 # CMake toolchain file for a cross build to 64-bit ARM Linux with Debian's cross compiler
 # (package g++-aarch64-linux-gnu). Programs built here that run at build or test time (the test
 # binaries, and GoogleTest's discovery of their cases) run under qemu-user
-# (package qemu-user-static). tools/test-arm64.sh uses it:
+# (package qemu-user-static). The arm64 preset of CMakePresets.json, which tools/test-arm64.sh
+# builds, uses it; by hand:
 #
 #   cmake -S . -B build-arm64 --toolchain tools/aarch64-linux-gnu.cmake
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds ccommit and its tests for 64-bit ARM (aarch64) in build-arm64/ with Debian's
-# cross compiler, runs every test under qemu-user, and makes the arm64 Debian package there
+# cross compiler (the "arm64" preset of CMakePresets.json, with tools/aarch64-linux-gnu.cmake),
+# runs every test under qemu-user, and makes the arm64 Debian package there
 # (build-arm64/ccommit_<version>_arm64.deb).
 #
 # The tests start ccommit by its path, and ccommit starts the fake git as "git": both are
@@ -13,9 +14,10 @@
 # Usage: tools/test-arm64.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build-arm64
-tools/ensure-packages.sh g++-aarch64-linux-gnu qemu-user-static binfmt-support cmake make \
-  libgtest-dev git dpkg-dev file
+build="build-arm64"
+# update-binfmts comes with binfmt-support; the preset's own packages are installed by
+# tools/test-preset.sh.
+tools/ensure-packages.sh qemu-user-static binfmt-support
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -24,26 +26,16 @@ if [ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]; then
   $sudo update-binfmts --enable qemu-aarch64 || true
 fi
 
-start=$SECONDS
-cmake -S . -B $build --toolchain tools/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
-  >/dev/null
-# The statically linked test programs contain GoogleTest's unused result streaming over a
-# socket, about which the linker warns for every one of them; that warning is left out.
-cmake --build $build -j"$(nproc)" 2>&1 |
-  { grep -v "Using 'getaddrinfo' in statically linked applications" || true; }
-built=$SECONDS
-
-status=0
-if "$build/ccommit" -h 2>/dev/null; then
-  ctest --test-dir $build --output-on-failure -j"$(nproc)" "$@" || status=$?
-else
+if ! grep -qx enabled /proc/sys/fs/binfmt_misc/status 2>/dev/null ||
+  ! grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-aarch64 2>/dev/null; then
   echo "test-arm64: the kernel cannot run aarch64 programs (qemu-aarch64 is not registered" \
     "with binfmt_misc): only the unit tests run; the end-to-end tests (label e2e) and" \
     "dist.bash_completion need it"
-  ctest --test-dir $build --output-on-failure -j"$(nproc)" -LE e2e -E '^dist\.' "$@" ||
-    status=$?
+  set -- -LE e2e -E '^dist\.' "$@"
 fi
-tested=$SECONDS
+
+status=0
+tools/test-preset.sh arm64 "$@" || status=$?
 # The tests print "skipped under qemu-user: <test> (<case>): <reason>"; listed here by reason.
 skipped=$(grep -h '^skipped under qemu-user: ' $build/Testing/Temporary/LastTest.log |
   LC_ALL=C sort -u | sed 's/^skipped under qemu-user: //' |
@@ -56,7 +48,7 @@ if [ -n "$skipped" ]; then
 fi
 
 # The package, for arm64.
-cmake --build $build --target deb >/dev/null
+cmake --build --preset arm64 --target deb >/dev/null
 version=$(sed -n 's/^project(ccommit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 deb=$build/ccommit_${version}_arm64.deb
 [ -f "$deb" ] || { echo "test-arm64: the deb target did not make $deb" >&2; exit 1; }
@@ -69,7 +61,6 @@ kind=$(file -b "$unpacked/usr/bin/ccommit")
 [[ $kind == *"ARM aarch64"* ]] || { echo "test-arm64: packed ccommit is $kind" >&2; exit 1; }
 qemu-aarch64-static "$unpacked/usr/bin/ccommit" -h 2>/dev/null
 echo "test-arm64: $deb: Architecture $architecture, usr/bin/ccommit: $kind"
-echo "test-arm64: build $((built - start)) s, tests $((tested - built)) s"
 if [ "$status" -ne 0 ]; then
   echo "test-arm64: the tests failed under qemu-user (status $status)"
   exit "$status"

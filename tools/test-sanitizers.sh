@@ -1,21 +1,15 @@
 #!/usr/bin/env bash
 # Builds ccommit and its tests with AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-asan/ and runs the whole ctest suite. Any sanitizer report fails the run: the first
-# report stops the process with a status of its own, and every report is also written to a
-# log file, which this script checks after the suite, so that a report from a process whose
-# status a test does not look at (a child, a program expected to fail) is not missed.
+# build-sanitizers/ (the "sanitizers" preset of CMakePresets.json: clang, Debug) and runs the
+# whole ctest suite. Any sanitizer report fails the run: the first report stops the process
+# with a status of its own, and every report is also written to a log file, which this script
+# checks after the suite, so that a report from a process whose status a test does not look at
+# (a child, a program expected to fail) is not missed.
 # Usage: tools/test-sanitizers.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# clang, because with it every report, UndefinedBehaviorSanitizer's included, honours log_path.
-tools/ensure-packages.sh clang-14 libclang-rt-14-dev cmake make libgtest-dev git
 
-flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build build-asan -j2
-
-logs="$(pwd)/build-asan/sanitizer-logs"
+logs="$(pwd)/build-sanitizers/sanitizer-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
 # Status 86 does not collide with the statuses the program and its tests use.
@@ -24,9 +18,7 @@ export UBSAN_OPTIONS="halt_on_error=1:exitcode=86:print_stacktrace=1:log_path=$l
 export LSAN_OPTIONS="exitcode=86"
 
 status=0
-ctest --test-dir build-asan --output-on-failure -j2 --output-junit ctest-results.xml "$@" ||
-  status=$?
-tools/skipped-tests.sh build-asan/ctest-results.xml
+tools/test-preset.sh sanitizers "$@" || status=$?
 
 reports=("$logs"/*)
 if [ -e "${reports[0]}" ]; then

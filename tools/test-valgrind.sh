@@ -1,18 +1,14 @@
 #!/usr/bin/env bash
-# Runs the test suite with every run of ccommit under valgrind's memcheck, in build-valgrind/.
-# The end-to-end tests put CCOMMIT_TEST_WRAPPER in front of the ccommit binary; the unit tests
-# do not start it and run as usual. Any memory error, and any leak that is definitely or
-# indirectly lost, fails the run: memcheck then exits with status 99, which no test expects,
-# and writes a report to a log file (not to standard error, whose bytes the tests compare),
-# which this script checks after the suite.
+# Runs the test suite with every run of ccommit under valgrind's memcheck, in build-valgrind/
+# (the "valgrind" preset of CMakePresets.json: Debug, linked dynamically so that memcheck can
+# replace malloc and free). The end-to-end tests put CCOMMIT_TEST_WRAPPER in front of the
+# ccommit binary; the unit tests do not start it and run as usual. Any memory error, and any
+# leak that is definitely or indirectly lost, fails the run: memcheck then exits with status
+# 99, which no test expects, and writes a report to a log file (not to standard error, whose
+# bytes the tests compare), which this script checks after the suite.
 # Usage: tools/test-valgrind.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/ensure-packages.sh g++ cmake make libgtest-dev git valgrind
-
-# Linked dynamically, so that memcheck can replace malloc and free.
-cmake -S . -B build-valgrind -DCMAKE_BUILD_TYPE=Debug -DCCOMMIT_STATIC=OFF >/dev/null
-cmake --build build-valgrind -j2
 
 logs="$(pwd)/build-valgrind/valgrind-logs"
 rm -rf "$logs"
@@ -34,9 +30,7 @@ if [ ${#excluded[@]} -gt 0 ]; then
 fi
 
 status=0
-ctest --test-dir build-valgrind --output-on-failure -j2 --output-junit ctest-results.xml "$@" ||
-  status=$?
-tools/skipped-tests.sh build-valgrind/ctest-results.xml
+tools/test-preset.sh valgrind "$@" || status=$?
 
 runs=$(find "$logs" -name 'memcheck.*.log' | wc -l)
 reports=$(find "$logs" -name 'memcheck.*.log' -size +0)

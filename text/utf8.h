@@ -1,6 +1,6 @@
 // UTF-8 decoding over byte strings, and lookup of a code point in a sorted table of ranges.
-#ifndef CCOMMIT_BASE_UTF8_H_
-#define CCOMMIT_BASE_UTF8_H_
+#ifndef CCOMMIT_TEXT_UTF8_H_
+#define CCOMMIT_TEXT_UTF8_H_
 
 #include <cstddef>
 #include <span>
@@ -26,4 +26,4 @@ DecodedChar DecodeLast(std::string_view text);
 
 bool InRanges(std::span<const CodePointRange> ranges, char32_t code_point);
 
-#endif  // CCOMMIT_BASE_UTF8_H_
+#endif  // CCOMMIT_TEXT_UTF8_H_

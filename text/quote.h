@@ -1,8 +1,8 @@
 // Quoting a text for an error message: double quotes around it, with escapes for quotes,
 // backslashes, control characters, bytes that are not UTF-8 and characters that would not
 // show on a terminal.
-#ifndef CCOMMIT_APP_QUOTE_H_
-#define CCOMMIT_APP_QUOTE_H_
+#ifndef CCOMMIT_TEXT_QUOTE_H_
+#define CCOMMIT_TEXT_QUOTE_H_
 
 #include <string>
 #include <string_view>
@@ -12,4 +12,4 @@ bool IsPrintable(char32_t code_point);
 
 std::string Quote(std::string_view text);
 
-#endif  // CCOMMIT_APP_QUOTE_H_
+#endif  // CCOMMIT_TEXT_QUOTE_H_

@@ -1,10 +1,12 @@
-#include "app/quote.h"
+#include "text/quote.h"
 
-#include "base/utf8.h"
+#include <cstdint>
+
+#include "text/utf8.h"
 
 namespace {
 
-#include "app/printable_table.inc"
+#include "text/printable_table.inc"
 
 void AppendHex(std::string& out, char prefix, uint32_t value, int digits) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Checks the include lines that keep the layers apart (docs/design.md): outside base/, the
+# program's sources include no system header, only the C++ standard library's (which have no
+# ".h") and the project's own; text/ includes nothing of the project but text/; message/ and
+# commit/ are siblings and include nothing of each other, nor of app/. Unit tests may include
+# what they need.
+# Usage: layers_test.sh SOURCE_DIR
+set -uo pipefail
+cd "$1" || exit 1
+failed=0
+# complain FILE LINE REASON
+complain() {
+  echo "$1: $2: $3"
+  failed=1
+}
+for dir in app message commit text; do
+  for file in "$dir"/*.cc "$dir"/*.h; do
+    [ -e "$file" ] || continue
+    case "$file" in *_test.cc) continue ;; esac
+    while IFS= read -r line; do
+      case "$line" in
+        '#include <'*'.h>'* | '#include <sys/'*) complain "$file" "$line" "a system header" ;;
+      esac
+      case "$dir:$line" in
+        text:'#include "text/'*) ;;
+        text:'#include "'*) complain "$file" "$line" "text/ uses only the standard library" ;;
+        message:'#include "commit/'* | commit:'#include "message/'*)
+          complain "$file" "$line" "message/ and commit/ do not use each other" ;;
+        message:'#include "app/'* | commit:'#include "app/'*)
+          complain "$file" "$line" "app/ is above message/ and commit/" ;;
+      esac
+    done < <(grep '^#include' "$file")
+  done
+done
+[ "$failed" -eq 0 ] && echo "the layers include only what they may"
+exit "$failed"

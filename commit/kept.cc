@@ -79,12 +79,29 @@ Error Keep(std::string_view message) {
 }
 
 // On a terminal, says whether the message of a refused commit is kept.
+// git's status stands whatever happens here: without the memory to join the line, its pieces
+// go out one by one.
 void TellKept(const Error& not_kept) {
   if (!IsTerminal(0)) return;
-  if (not_kept) {
-    WriteOut(std::string(kNotKeptPrefix) + not_kept.text() + "\n");
-  } else {
+  if (!not_kept) {
     WriteOut(kKeptHint);
+    return;
+  }
+  try {
+    WriteOut(std::string(kNotKeptPrefix) + not_kept.text() + "\n");
+  } catch (const std::bad_alloc&) {
+    WriteOut(kNotKeptPrefix);
+    WriteOut(not_kept.text());
+    WriteOut("\n");
+  }
+}
+
+// Removes the kept message once it has been committed. Should that fail, even for want of
+// memory, HEAD has moved and -retry refuses the message all the same.
+void Forget(const std::string& path) {
+  try {
+    (void)RemoveFile(path);
+  } catch (const std::bad_alloc&) {
   }
 }
 
@@ -149,9 +166,7 @@ Expected<int> CommitKeptMessage(const GitRequest& request) {
   Expected<Finished> git = RunGitCommit(loaded.value().kept.message, request);
   if (!git.ok()) return git.error();
   const int status = git.value().status;
-  // Once committed, the message must not be committed again; should the removal fail, HEAD
-  // has moved and -retry refuses it all the same.
-  if (status == 0) (void)RemoveFile(loaded.value().path);
+  if (status == 0) Forget(loaded.value().path);
   PrintGitOutput(git.value().output, request);
   if (status != 0) TellKept(Error());
   return status;

@@ -50,7 +50,11 @@ Expected<Place> FindPlace() {
       }
     }
     place.path = output;
-    if (!place.path.empty() && (status == 1 || IsObjectName(place.head))) return place;
+    // Anything else (more lines, a message) is not an answer to this question.
+    if (!place.path.empty() && place.path.find('\n') == std::string::npos &&
+        (status == 1 || IsObjectName(place.head))) {
+      return place;
+    }
   }
   const std::string_view said = TrimWhiteSpace(git.value().output.view());
   if (said.empty()) return Error::Failure("git rev-parse: exit status " + std::to_string(status));

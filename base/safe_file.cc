@@ -69,7 +69,10 @@ Error MakePrivateDirectory(const std::string& path) {
 }
 
 Error ReplaceFile(const std::string& path, std::string_view content, NumberSource next) {
-  const auto [directory, name] = Split(path);
+  // Named references, not a structured binding: lambdas below capture them.
+  const std::pair<std::string, std::string> parts = Split(path);
+  const std::string& directory = parts.first;
+  const std::string& name = parts.second;
   FatalSignalsHeld held;
   const Descriptor dir(RetryOnInterrupt([&] {
     return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

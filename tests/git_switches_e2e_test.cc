@@ -184,26 +184,26 @@ TEST_F(GitSwitchesTest, TheKeptLineIsPrintedOnlyWhenInputIsATerminal) {
   struct Case {
     std::string name;
     bool terminal;
-    std::vector<std::string> extra_env;  // after the repository's, so they win
+    std::string git_dir;  // what the fake git's rev-parse gives; empty: outside a repository
     std::string last_line;
   };
   const std::vector<Case> cases = {
-      {"piped", false, {}, ""},
-      {"terminal", true, {}, std::string(kKeptHint)},
-      {"terminal, no git directory to keep it in", true,
-       {"FAKE_GIT_DIR=" + sandbox_.Path("missing/gitdir")},
+      {"piped", false, sandbox_.Path("gitdir"), ""},
+      {"terminal", true, sandbox_.Path("gitdir"), std::string(kKeptHint)},
+      {"terminal, no git directory to keep it in", true, sandbox_.Path("missing/gitdir"),
        "提交信息未能保留: mkdir " + sandbox_.Path("missing/gitdir/ccommit") +
            ": no such file or directory\n"},
-      {"terminal, outside a repository", true, {"FAKE_GIT_DIR="},
+      {"terminal, outside a repository", true, "",
        "提交信息未能保留: fatal: not a git repository (or any of the parent directories): "
        ".git\n"},
-      {"piped, outside a repository", false, {"FAKE_GIT_DIR="}, ""},
+      {"piped, outside a repository", false, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Command command = InRepository({}, c.terminal ? "" : std::string(kMinimalAnswers), refuse);
-    // The fake git reads the first FAKE_GIT_DIR entry of its environment.
-    command.env.insert(command.env.begin(), c.extra_env.begin(), c.extra_env.end());
+    Command command =
+        sandbox_.Ccommit({}, c.terminal ? "" : std::string(kMinimalAnswers), refuse);
+    command.env.push_back("FAKE_GIT_DIR=" + c.git_dir);
+    command.env.push_back("FAKE_GIT_HEAD=" + std::string(kHead));
     if (!c.terminal) {
       const Result result = RunCommand(command);
       EXPECT_EQ(result.Describe(), "exit 1");

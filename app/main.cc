@@ -92,7 +92,10 @@ int main(int argc, char** argv) {
     return Run(argc, argv, reader);
   } catch (const std::bad_alloc&) {
     // Memory ran out in a step too small to name; everything it owned, the message file
-    // included, has been released on the way here. This text needs no memory.
+    // included, has been released on the way here. This text needs no memory. Nothing comes
+    // here once git has exited with a status: GitCommit allocates nothing after that, so the
+    // status is git's. Only a git ended by a signal, or one that could not be waited for,
+    // can end here (the text of that failure needing memory), and both exit 1 anyway.
     WriteOut("ccommit: cannot allocate memory\n");
     return kExitFailure;
   }

@@ -9,26 +9,34 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/sys_result.h"
 
 inline constexpr size_t kMaxIoSize = size_t{8} << 20;
 
 // Writes all of data to fd. The failure reads "write <name>: <error>".
 Error WriteAll(int fd, std::string_view data, std::string_view name);
 
-// The same, giving 0 or the errno of the write that failed. Allocates nothing, so it may be
-// used in a signal handler or in a child between fork and exec.
-int WriteAllOrErrno(int fd, std::string_view data);
-
 // Reads at most size bytes into buffer. Gives the count, 0 at end of input; the failure
 // reads "read: <error>".
 Expected<size_t> ReadSome(int fd, char* buffer, size_t size);
 
-// The same, giving the count, or -1 with the errno in *error_number. Allocates nothing.
-long ReadSomeOrErrno(int fd, char* buffer, size_t size, int* error_number);
+// The same calls in the shape that allocates nothing (async-signal-safe), for a signal
+// handler, a child between vfork and exec, and reading after memory ran out. Each gives the
+// count of bytes moved or the errno of the call that failed.
 
-// Reads until size bytes are in buffer, end of input or an error, and gives how many bytes
-// were read. Allocates nothing.
-size_t ReadUpTo(int fd, char* buffer, size_t size);
+// Writes all of data to fd.
+SysResult WriteAllOrErrno(int fd, std::string_view data);
+
+// Reads at most size bytes into buffer; 0 at end of input.
+SysResult ReadSomeOrErrno(int fd, char* buffer, size_t size);
+
+// Reads until size bytes are in buffer or input ends; the count may be less than size only
+// at end of input.
+SysResult ReadUpTo(int fd, char* buffer, size_t size);
+
+// Reads fd to its end through a small fixed buffer and drops what it reads; gives 0 at the
+// end.
+SysResult DiscardRest(int fd);
 
 // Whether fd is a terminal.
 bool IsTerminal(int fd);

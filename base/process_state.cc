@@ -9,16 +9,17 @@
 
 namespace {
 
+bool g_settled = false;
 bool g_file_size_signal_ignored_at_start = false;
 
 void OpenMissingStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int null_fd = RetryOnInterrupt(
+    const SysResult null_fd = RetryOnInterrupt(
         [fd] { return open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC); });
     // open takes the lowest free number, which is fd itself; anything else means the
     // process is out of descriptors, and later opens will report that themselves.
-    if (null_fd >= 0 && null_fd != fd) close(null_fd);
+    if (!null_fd.failed() && null_fd.value != fd) close(static_cast<int>(null_fd.value));
   }
 }
 
@@ -37,19 +38,23 @@ void IgnoreFileSizeSignal() {
 void SettleInheritedState() {
   OpenMissingStandardDescriptors();
   IgnoreFileSizeSignal();
+  g_settled = true;
 }
+
+bool InheritedStateSettled() { return g_settled; }
 
 bool FileSizeSignalIgnoredAtStart() { return g_file_size_signal_ignored_at_start; }
 
-int SetSignalAction(int signal_number, void (*handler)(int)) {
+SysResult SetSignalAction(int signal_number, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  return sigaction(signal_number, &action, nullptr);
+  if (sigaction(signal_number, &action, nullptr) != 0) return {-1, errno};
+  return {};
 }
 
 void DieBySignal(int signal_number) {
-  SetSignalAction(signal_number, SIG_DFL);
+  (void)SetSignalAction(signal_number, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal_number);

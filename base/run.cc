@@ -6,13 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 
 #include "base/fd_io.h"
 #include "base/look_path.h"
+#include "base/memory.h"
 #include "base/platform.h"
 #include "base/process_state.h"
 #include "base/retry.h"
@@ -49,7 +52,8 @@ class Descriptor {
 OutputBuffer::OutputBuffer(OutputBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+      capacity_(std::exchange(other.capacity_, 0)),
+      cut_short_(std::exchange(other.cut_short_, false)) {}
 
 OutputBuffer& OutputBuffer::operator=(OutputBuffer&& other) noexcept {
   if (this != &other) {
@@ -57,6 +61,7 @@ OutputBuffer& OutputBuffer::operator=(OutputBuffer&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
+    cut_short_ = std::exchange(other.cut_short_, false);
   }
   return *this;
 }
@@ -67,29 +72,36 @@ bool OutputBuffer::Reserve(size_t extra) {
   if (capacity_ - size_ >= extra) return true;
   size_t capacity = capacity_ < kMinimumRead ? kMinimumRead : capacity_;
   while (capacity - size_ < extra) capacity *= 2;
-  void* grown = std::realloc(data_, capacity);
+  void* grown = ResizeBlock(data_, capacity);
+  if (grown == nullptr && capacity > size_ + extra) {
+    // Doubling asks for much more than is needed when the buffer is large; the least that
+    // will do may still fit.
+    capacity = size_ + extra;
+    grown = ResizeBlock(data_, capacity);
+  }
   if (grown == nullptr) return false;
   data_ = static_cast<char*>(grown);
   capacity_ = capacity;
   return true;
 }
 
-Error OutputBuffer::ReadAll(int fd) {
+void OutputBuffer::ReadAll(int fd) {
   for (;;) {
-    if (!Reserve(kMinimumRead)) return Error::Failure(OutOfMemoryText("read"));
-    int error_number = 0;
-    const long n = ReadSomeOrErrno(fd, data_ + size_, capacity_ - size_, &error_number);
+    if (!Reserve(kMinimumRead)) {
+      cut_short_ = true;
+      (void)DiscardRest(fd);  // a read error ends the dropping as it ends the output
+      return;
+    }
+    const SysResult n = ReadSomeOrErrno(fd, data_ + size_, capacity_ - size_);
     // A read error ends the output like end of file: what came before it is kept.
-    if (n <= 0) return Error();
-    size_ += static_cast<size_t>(n);
+    if (n.failed() || n.value == 0) return;
+    size_ += static_cast<size_t>(n.value);
   }
 }
 
-Expected<std::string_view> OutputBuffer::WithLineFeedAfter(std::string_view part) {
+std::optional<std::string_view> OutputBuffer::WithLineFeedAfter(std::string_view part) {
   const size_t offset = static_cast<size_t>(part.data() - data_);
-  if (offset + part.size() == size_ && !Reserve(1)) {
-    return Error::Failure(OutOfMemoryText("write"));
-  }
+  if (offset + part.size() == size_ && !Reserve(1)) return std::nullopt;
   data_[offset + part.size()] = '\n';
   return std::string_view(data_ + offset, part.size() + 1);
 }
@@ -110,22 +122,21 @@ namespace {
 
 // Opens a pipe whose two ends are close-on-exec. Without pipe2 the flags are set right after;
 // the program has one thread, so no other exec can happen in between.
-int OpenPipe(int ends[2]) {
+SysResult OpenPipe(int ends[2]) {
 #if CCOMMIT_HAVE_PIPE2
-  return pipe2(ends, O_CLOEXEC);
+  if (pipe2(ends, O_CLOEXEC) != 0) return {-1, errno};
 #else
-  if (pipe(ends) != 0) return -1;
+  if (pipe(ends) != 0) return {-1, errno};
   for (int i = 0; i < 2; ++i) {
     if (fcntl(ends[i], F_SETFD, FD_CLOEXEC) != 0) {
-      const int error_number = errno;
+      const SysResult failed = {-1, errno};
       close(ends[0]);
       close(ends[1]);
-      errno = error_number;
-      return -1;
+      return failed;
     }
   }
-  return 0;
 #endif
+  return {};
 }
 
 bool CoreDumped([[maybe_unused]] int status) {
@@ -144,23 +155,59 @@ struct ChildPlan {
   char* const* envp;
   int input_fd;   // becomes descriptor 0; -1: the descriptors 0 to 2 stay as they are
   int output_fd;  // becomes descriptors 1 and 2
-  int error_fd;   // close-on-exec; receives errno if the set-up or the exec fails
+  int error_fd;   // close-on-exec; receives a ChildReport if the set-up or the exec fails
   bool reset_file_size_signal;
 };
 
-// Moves fd to target for the new program. dup2 onto the same number would leave the
-// close-on-exec flag set, so that case clears the flag instead.
-int MoveForExec(int fd, int target) {
-  if (fd == target) {
-    const int flags = fcntl(fd, F_GETFD);
-    return flags < 0 ? -1 : fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+// The steps of the child between fork and exec, in order; a failure names its step.
+enum class ChildStep : int {
+  kSignalActions,
+  kSignalMask,
+  kStandardInput,
+  kStandardOutput,
+  kStandardError,
+  kExec,
+};
+
+// What a child whose set-up or exec failed writes to the error pipe, in one write of a few
+// bytes, which a pipe delivers whole.
+struct ChildReport {
+  ChildStep step;
+  int error;
+};
+
+// The failure for a report: "fork/exec <path>: <error>" for the exec itself, as for any
+// program that cannot be executed; "fork/exec <path>: <step>: <error>" for a step before it,
+// so that a descriptor that could not be put in place is not taken for a program that cannot
+// run.
+Error ChildFailure(const std::string& path, const ChildReport& report) {
+  std::string text = "fork/exec " + path + ": ";
+  switch (report.step) {
+    case ChildStep::kSignalActions: text += "reset signal actions: "; break;
+    case ChildStep::kSignalMask: text += "clear signal mask: "; break;
+    case ChildStep::kStandardInput: text += "set up standard input: "; break;
+    case ChildStep::kStandardOutput: text += "set up standard output: "; break;
+    case ChildStep::kStandardError: text += "set up standard error: "; break;
+    case ChildStep::kExec: break;
   }
-  return RetryOnInterrupt([&] { return dup2(fd, target); }) < 0 ? -1 : 0;
+  return Error::Failure(text + ErrnoText(report.error));
 }
 
-[[noreturn]] void FailInChild(int error_fd, int error_number) {
-  WriteAllOrErrno(error_fd, std::string_view(reinterpret_cast<const char*>(&error_number),
-                                             sizeof error_number));
+// Moves fd to target for the new program. dup2 onto the same number would leave the
+// close-on-exec flag set, so that case clears the flag instead.
+SysResult MoveForExec(int fd, int target) {
+  if (fd == target) {
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags < 0 || fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC) < 0) return {-1, errno};
+    return {};
+  }
+  return RetryOnInterrupt([&] { return dup2(fd, target); });
+}
+
+[[noreturn]] void FailInChild(int error_fd, ChildStep step, int error_number) {
+  const ChildReport report = {step, error_number};
+  (void)WriteAllOrErrno(error_fd,
+                        std::string_view(reinterpret_cast<const char*>(&report), sizeof report));
   _exit(127);
 }
 
@@ -168,31 +215,46 @@ int MoveForExec(int fd, int target) {
 // here in the parent's memory, so each caught signal goes back to its default action before
 // the mask is cleared; ignored signals stay ignored, as they would across exec. SIGXFSZ,
 // which the program ignores for its own sake, goes back to what the program was given.
+//
+// Every call here sets errno, which after vfork is the parent's own errno (see StartChild);
+// the child's errors go to the parent through the error pipe only.
 [[noreturn]] void RunChild(const ChildPlan& plan) {
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     struct sigaction current;
     if (sigaction(signal_number, nullptr, &current) != 0) continue;  // not a valid number
     const bool caught = current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
     const bool reset = caught || (signal_number == SIGXFSZ && plan.reset_file_size_signal);
-    if (reset && SetSignalAction(signal_number, SIG_DFL) != 0) {
-      FailInChild(plan.error_fd, errno);
+    if (!reset) continue;
+    if (const SysResult done = SetSignalAction(signal_number, SIG_DFL); done.failed()) {
+      FailInChild(plan.error_fd, ChildStep::kSignalActions, done.error);
     }
   }
   sigset_t empty;
   sigemptyset(&empty);
-  if (sigprocmask(SIG_SETMASK, &empty, nullptr) != 0) FailInChild(plan.error_fd, errno);
-  if (plan.input_fd >= 0 && (MoveForExec(plan.input_fd, STDIN_FILENO) != 0 ||
-                             MoveForExec(plan.output_fd, STDOUT_FILENO) != 0 ||
-                             MoveForExec(plan.output_fd, STDERR_FILENO) != 0)) {
-    FailInChild(plan.error_fd, errno);
+  if (sigprocmask(SIG_SETMASK, &empty, nullptr) != 0) {
+    FailInChild(plan.error_fd, ChildStep::kSignalMask, errno);
+  }
+  const struct {
+    int fd;
+    int target;
+    ChildStep step;
+  } moves[] = {{plan.input_fd, STDIN_FILENO, ChildStep::kStandardInput},
+               {plan.output_fd, STDOUT_FILENO, ChildStep::kStandardOutput},
+               {plan.output_fd, STDERR_FILENO, ChildStep::kStandardError}};
+  // Without descriptors of its own to move, the child keeps the program's standard streams.
+  for (const auto& move : moves) {
+    if (plan.input_fd < 0) break;
+    if (const SysResult moved = MoveForExec(move.fd, move.target); moved.failed()) {
+      FailInChild(plan.error_fd, move.step, moved.error);
+    }
   }
   execve(plan.path, plan.argv, plan.envp);
-  FailInChild(plan.error_fd, errno);
+  FailInChild(plan.error_fd, ChildStep::kExec, errno);
 }
 
 // Starts the child with every signal blocked in both processes until the child has reset its
-// handlers. Gives the child's process id, or -1 with errno set.
-pid_t StartChild(const ChildPlan& plan) {
+// handlers. Gives the child's process id, or the errno of the failed vfork or fork.
+SysResult StartChild(const ChildPlan& plan) {
   sigset_t all;
   sigset_t saved;
   sigfillset(&all);
@@ -203,10 +265,12 @@ pid_t StartChild(const ChildPlan& plan) {
   const pid_t pid = fork();
 #endif
   if (pid == 0) RunChild(plan);
-  const int fork_error = errno;
+  // The child of vfork ran on this process's memory, errno included, until it executed git or
+  // exited: after a successful vfork errno holds whatever the child's last call left there.
+  // So errno is taken only when no child was started, right here, before any other call.
+  const SysResult started = pid < 0 ? SysResult{-1, errno} : SysResult{pid, 0};
   sigprocmask(SIG_SETMASK, &saved, nullptr);
-  errno = fork_error;
-  return pid;
+  return started;
 }
 
 // "signal: <name>[ (core dumped)]" for a child ended by a signal.
@@ -216,18 +280,23 @@ Error KilledBy(int status) {
   return Error::Failure(std::move(text));
 }
 
-// Reads the errno that the child sends when its set-up or exec failed. Gives 0 when the
-// pipe reached end of file without one, that is, when the exec succeeded.
-int ReadChildError(int fd) {
-  int error_number = 0;
-  const size_t got = ReadUpTo(fd, reinterpret_cast<char*>(&error_number), sizeof error_number);
-  return got == sizeof error_number ? error_number : 0;
+// Reads the error pipe to its end (the child closed it by exec or by exit). Gives the child's
+// report, or nothing when the pipe ended without one, that is, when the exec succeeded. A
+// read of a pipe fails only when interrupted, which is retried; if it failed all the same,
+// the child is taken as started, and its exit status tells the rest (127 after a failure).
+std::optional<ChildReport> ReadChildReport(int fd) {
+  ChildReport report;
+  const SysResult got = ReadUpTo(fd, reinterpret_cast<char*>(&report), sizeof report);
+  (void)DiscardRest(fd);  // nothing follows a report; read to the end all the same
+  if (got.failed() || got.value != static_cast<long>(sizeof report)) return std::nullopt;
+  return report;
 }
 
 Expected<int> Reap(pid_t pid) {
   int status;
-  if (RetryOnInterrupt([&] { return waitpid(pid, &status, 0); }) < 0) {
-    return SystemFailure("wait", errno);
+  if (const SysResult reaped = RetryOnInterrupt([&] { return waitpid(pid, &status, 0); });
+      reaped.failed()) {
+    return SystemFailure("wait", reaped.error);
   }
   return status;
 }
@@ -278,10 +347,13 @@ class InteractiveSignalsIgnored {
 
 Expected<Finished> RunInherited(const Invocation& invocation, const std::string& fork_exec) {
   int pipe_ends[2];
-  if (OpenPipe(pipe_ends) != 0) return SystemFailure("pipe2", errno);
+  if (const SysResult opened = OpenPipe(pipe_ends); opened.failed()) {
+    return SystemFailure("pipe2", opened.error);
+  }
   Descriptor error_read_end(pipe_ends[0]);
   Descriptor error_write_end(pipe_ends[1]);
-  SetSignalAction(SIGCHLD, SIG_DFL);
+  // As for a gathered run; it cannot fail for a valid signal.
+  (void)SetSignalAction(SIGCHLD, SIG_DFL);
   const ChildPlan plan = {invocation.path.c_str(),
                           invocation.argv.data(),
                           const_cast<char* const*>(invocation.envp.data()),
@@ -291,14 +363,14 @@ Expected<Finished> RunInherited(const Invocation& invocation, const std::string&
                           !FileSizeSignalIgnoredAtStart()};
   // The child has its own signal actions from here on (vfork returns once it has executed;
   // fork copied them), so ignoring the two signals now does not reach it.
-  const pid_t pid = StartChild(plan);
-  const int start_error = pid < 0 ? errno : 0;
+  const SysResult started = StartChild(plan);
   error_write_end.Close();
-  if (pid < 0) return SystemFailure(fork_exec, start_error);
+  if (started.failed()) return SystemFailure(fork_exec, started.error);
+  const pid_t pid = static_cast<pid_t>(started.value);
   InteractiveSignalsIgnored ignored;
-  if (const int exec_error = ReadChildError(error_read_end.get())) {
+  if (const std::optional<ChildReport> report = ReadChildReport(error_read_end.get())) {
     (void)Reap(pid);
-    return SystemFailure(fork_exec, exec_error);
+    return ChildFailure(invocation.path, *report);
   }
   Expected<int> status = Reap(pid);
   if (!status.ok()) return status.error();
@@ -312,6 +384,9 @@ Expected<Finished> RunInherited(const Invocation& invocation, const std::string&
 
 Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments,
                               Streams streams) {
+  // The child is given back the SIGXFSZ action the program started with, and the pipe must not
+  // take the number of a standard descriptor that was missing at start.
+  assert(InheritedStateSettled() && "RunProgram before SettleInheritedState");
   Expected<Invocation> prepared =
       UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments); });
   if (!prepared.ok()) return prepared.error();
@@ -319,20 +394,27 @@ Expected<Finished> RunProgram(const std::string& name, const std::vector<std::st
   const std::string fork_exec = "fork/exec " + invocation.path;
   if (streams == Streams::kInherited) return RunInherited(invocation, fork_exec);
 
-  Descriptor null_input(RetryOnInterrupt([] { return open("/dev/null", O_RDONLY | O_CLOEXEC); }));
-  if (null_input.get() < 0) return SystemFailure("open /dev/null", errno);
+  const SysResult null_fd =
+      RetryOnInterrupt([] { return open("/dev/null", O_RDONLY | O_CLOEXEC); });
+  if (null_fd.failed()) return SystemFailure("open /dev/null", null_fd.error);
+  Descriptor null_input(static_cast<int>(null_fd.value));
   int pipe_ends[2];
-  if (OpenPipe(pipe_ends) != 0) return SystemFailure("pipe2", errno);
+  if (const SysResult opened = OpenPipe(pipe_ends); opened.failed()) {
+    return SystemFailure("pipe2", opened.error);
+  }
   Descriptor read_end(pipe_ends[0]);
   Descriptor write_end(pipe_ends[1]);
-  if (OpenPipe(pipe_ends) != 0) return SystemFailure("pipe2", errno);
+  if (const SysResult opened = OpenPipe(pipe_ends); opened.failed()) {
+    return SystemFailure("pipe2", opened.error);
+  }
   Descriptor error_read_end(pipe_ends[0]);
   Descriptor error_write_end(pipe_ends[1]);
 
   // A child's exit can only be waited for with SIGCHLD at its default action: when it is
   // ignored, the system reaps children itself and waiting fails. The program may have been
   // started that way; the child and its own children must not inherit it either.
-  SetSignalAction(SIGCHLD, SIG_DFL);
+  // It cannot fail for a valid signal.
+  (void)SetSignalAction(SIGCHLD, SIG_DFL);
 
   const ChildPlan plan = {invocation.path.c_str(),
                           invocation.argv.data(),
@@ -341,27 +423,27 @@ Expected<Finished> RunProgram(const std::string& name, const std::vector<std::st
                           write_end.get(),
                           error_write_end.get(),
                           !FileSizeSignalIgnoredAtStart()};
-  const pid_t pid = StartChild(plan);
-  const int start_error = pid < 0 ? errno : 0;
+  const SysResult started = StartChild(plan);
   null_input.Close();
   write_end.Close();
   error_write_end.Close();
-  if (pid < 0) return SystemFailure(fork_exec, start_error);
-  if (const int exec_error = ReadChildError(error_read_end.get())) {
+  if (started.failed()) return SystemFailure(fork_exec, started.error);
+  const pid_t pid = static_cast<pid_t>(started.value);
+  if (const std::optional<ChildReport> report = ReadChildReport(error_read_end.get())) {
     (void)Reap(pid);
-    return SystemFailure(fork_exec, exec_error);
+    return ChildFailure(invocation.path, *report);
   }
   error_read_end.Close();
 
-  // Everything the child and any process that inherited the pipe from it write, until all
-  // of them have closed it; only then is the child reaped.
+  // The child runs now. Everything it and any process that inherited the pipe from it write
+  // is read, until all of them have closed it; only then is the child reaped. Nothing here
+  // allocates except the buffer's growth, which drops what it cannot hold rather than fail.
   Finished finished;
-  const Error gathered = finished.output.ReadAll(read_end.get());
+  finished.output.ReadAll(read_end.get());
   read_end.Close();
 
   Expected<int> status = Reap(pid);
   if (!status.ok()) return status.error();
-  if (gathered) return gathered;
   if (WIFSIGNALED(status.value())) return KilledBy(status.value());
   finished.status = WEXITSTATUS(status.value());
   return finished;

@@ -4,6 +4,7 @@
 #define CCOMMIT_BASE_RUN_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,17 +23,21 @@ class OutputBuffer {
   OutputBuffer& operator=(OutputBuffer&& other) noexcept;
   ~OutputBuffer();
 
-  // Reads fd until end of file or a read error. The failure is "read: cannot allocate
-  // memory" when the buffer cannot grow.
-  Error ReadAll(int fd);
+  // Reads fd to its end. When the buffer cannot grow, the rest is read all the same, into a
+  // small fixed buffer, and dropped, so that the writer is never stopped by a full pipe or a
+  // closed one: the contents are then what came before, and cut_short() is true. A read
+  // error ends the output like end of file. Never fails and allocates only to grow.
+  void ReadAll(int fd);
 
   // Writes a line feed right after part, a piece of view(), over whatever follows it, and
-  // gives part with that line feed; the failure is "<what>: cannot allocate memory" when
-  // there is no room after the contents and the buffer cannot grow.
-  Expected<std::string_view> WithLineFeedAfter(std::string_view part);
+  // gives part with that line feed; nothing when there is no room after the contents and
+  // the buffer cannot grow.
+  std::optional<std::string_view> WithLineFeedAfter(std::string_view part);
 
   std::string_view view() const { return {data_, size_}; }
   size_t size() const { return size_; }
+  // Whether memory ran out while reading, so that the end of the output was dropped.
+  bool cut_short() const { return cut_short_; }
 
  private:
   // Makes room for at least extra more bytes. Gives false if memory ran out.
@@ -41,12 +46,13 @@ class OutputBuffer {
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  bool cut_short_ = false;
 };
 
 // A program that ran and exited.
 struct Finished {
   int status = 0;       // its exit status
-  OutputBuffer output;  // everything it and its children wrote to the pipe
+  OutputBuffer output;  // everything it and its children wrote to the pipe (or its start)
 };
 
 // The environment as received, without empty entries and without entries whose name
@@ -65,11 +71,19 @@ enum class Streams {
 // the current directory, with the environment ChildEnvironment gives. The child starts with
 // an empty signal mask, every caught signal at its default action, SIGXFSZ as the program
 // received it, and SIGCHLD at its default action (in both processes, so that waiting works
-// whatever the parent set). Failures, after which no output is kept:
+// whatever the parent set). SettleInheritedState must have run (asserted). Failures, after
+// which no output is kept:
 //   exec: "<name>": executable file not found in $PATH   (and the other LookPath texts)
-//   fork/exec <path>: <error>    the child could not be started, set up or executed
-//   open /dev/null: <error>, pipe2: <error>, wait: <error>, read: cannot allocate memory
+//   fork/exec <path>: <error>    the child could not be started, or the exec failed
+//   fork/exec <path>: <step>: <error>    a step of the child before the exec failed: "reset
+//                                signal actions", "clear signal mask", "set up standard
+//                                input", "set up standard output", "set up standard error"
+//   open /dev/null: <error>, pipe2: <error>, wait: <error>
 //   signal: <name>[ (core dumped)]    the program was ended by a signal
+// Once the program has started, it is never disturbed: its output is read to the end (when
+// memory runs out, the rest is dropped and output.cut_short() says so), it is waited for, and
+// nothing on that way allocates except the buffer's growth, so its exit status always comes
+// back unless it was ended by a signal or could not be waited for.
 Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments,
                               Streams streams = Streams::kGathered);
 

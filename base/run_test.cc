@@ -1,10 +1,29 @@
 #include "base/run.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "base/fd_io.h"
+#include "base/memory.h"
+
+// The buffer grows through ResizeBlock; this test program links its own in place of
+// base/memory.cc's, which refuses to grow once g_growths_left has reached 0.
+namespace {
+int g_growths_left = -1;  // -1: every growth succeeds
+}  // namespace
+
+void* ResizeBlock(void* block, size_t size) {
+  if (g_growths_left == 0) return nullptr;
+  if (g_growths_left > 0) --g_growths_left;
+  return std::realloc(block, size);
+}
 
 namespace {
 
@@ -23,7 +42,8 @@ void Fill(OutputBuffer& buffer, const std::string& text) {
   ASSERT_EQ(pipe(ends), 0);
   ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(ends[1]);
-  EXPECT_FALSE(buffer.ReadAll(ends[0]).failed());
+  buffer.ReadAll(ends[0]);
+  EXPECT_FALSE(buffer.cut_short());
   close(ends[0]);
 }
 
@@ -46,11 +66,49 @@ TEST(OutputBuffer, PutsTheLineFeedRightAfterAnyPartOfItsContents) {
     OutputBuffer buffer;
     Fill(buffer, c.contents);
     ASSERT_EQ(buffer.view(), c.contents);
-    Expected<std::string_view> line =
+    const std::optional<std::string_view> line =
         buffer.WithLineFeedAfter(buffer.view().substr(c.offset, c.length));
-    ASSERT_TRUE(line.ok());
-    EXPECT_EQ(line.value(), c.expected) << c.contents.substr(0, 20);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(*line, c.expected) << c.contents.substr(0, 20);
   }
+}
+
+// When the buffer cannot grow, what it holds is kept and the rest is read to the end and
+// dropped: the writer is never stopped by a full pipe or a closed one.
+TEST(OutputBuffer, KeepsWhatFitsAndDrainsTheRestWhenItCannotGrow) {
+  struct Case {
+    const char* name;
+    int growths;  // how many growths succeed; -1: all
+  };
+  const Case cases[] = {{"no growth at all", 0}, {"one growth", 1}, {"two growths", 2},
+                        {"every growth", -1}};
+  std::string data(3 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved;
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &saved), 0);
+  for (const Case& c : cases) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    Error written;
+    std::thread writer([&] {
+      written = WriteAll(ends[1], data, "pipe");
+      close(ends[1]);
+    });
+    OutputBuffer buffer;
+    g_growths_left = c.growths;
+    buffer.ReadAll(ends[0]);
+    g_growths_left = -1;
+    close(ends[0]);  // a writer not yet done fails now instead of waiting for ever
+    writer.join();
+    EXPECT_FALSE(written.failed()) << c.name << ": the writer was stopped: " << written.text();
+    EXPECT_EQ(buffer.cut_short(), c.growths >= 0) << c.name;
+    EXPECT_TRUE(data.starts_with(buffer.view())) << c.name;
+    EXPECT_EQ(buffer.size() == 0, c.growths == 0) << c.name << ": " << buffer.size() << " bytes";
+    EXPECT_EQ(buffer.size() == data.size(), c.growths < 0) << c.name;
+  }
+  sigaction(SIGPIPE, &saved, nullptr);
 }
 
 }  // namespace

@@ -52,6 +52,22 @@ class FatalSignalsHeld {
   sigset_t saved_;
 };
 
+// Removes a name in a directory when it goes out of scope, unless released first.
+class FreshName {
+ public:
+  FreshName(int dir, const std::string& name) : dir_(dir), name_(name) {}
+  FreshName(const FreshName&) = delete;
+  FreshName& operator=(const FreshName&) = delete;
+  ~FreshName() {
+    if (dir_ >= 0) (void)RetryOnInterrupt([this] { return unlinkat(dir_, name_.c_str(), 0); });
+  }
+  void Release() { dir_ = -1; }
+
+ private:
+  int dir_;
+  const std::string& name_;
+};
+
 // The directory part of path ("." when it has none) and its last part.
 std::pair<std::string, std::string> Split(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -62,10 +78,9 @@ std::pair<std::string, std::string> Split(const std::string& path) {
 }  // namespace
 
 Error MakePrivateDirectory(const std::string& path) {
-  if (RetryOnInterrupt([&] { return mkdir(path.c_str(), 0700); }) == 0 || errno == EEXIST) {
-    return Error();
-  }
-  return SystemFailure("mkdir", path, errno);
+  const SysResult made = RetryOnInterrupt([&] { return mkdir(path.c_str(), 0700); });
+  if (!made.failed() || made.error == EEXIST) return Error();
+  return SystemFailure("mkdir", path, made.error);
 }
 
 Error ReplaceFile(const std::string& path, std::string_view content, NumberSource next) {
@@ -74,52 +89,60 @@ Error ReplaceFile(const std::string& path, std::string_view content, NumberSourc
   const std::string& directory = parts.first;
   const std::string& name = parts.second;
   FatalSignalsHeld held;
-  const Descriptor dir(RetryOnInterrupt([&] {
+  const SysResult opened_dir = RetryOnInterrupt([&] {
     return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  }));
-  if (dir.get() < 0) return SystemFailure("open", directory, errno);
+  });
+  if (opened_dir.failed()) return SystemFailure("open", directory, opened_dir.error);
+  const Descriptor dir(static_cast<int>(opened_dir.value));
 
   std::string fresh;
-  int fd = -1;
-  for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
+  SysResult opened = {-1, EEXIST};
+  for (int attempt = 0; attempt < kTempAttempts && opened.error == EEXIST; ++attempt) {
     fresh = name + "." + std::to_string(next());
-    fd = RetryOnInterrupt([&] {
+    opened = RetryOnInterrupt([&] {
       return openat(dir.get(), fresh.c_str(),
                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     });
-    if (fd < 0 && errno != EEXIST) break;
   }
+  if (opened.failed()) return SystemFailure("open", directory + "/" + fresh, opened.error);
+  const Descriptor file(static_cast<int>(opened.value));
+  // From here on every way out but the rename removes the fresh name, running out of memory
+  // included.
+  FreshName unless_renamed(dir.get(), fresh);
   const std::string fresh_path = directory + "/" + fresh;
-  if (fd < 0) return SystemFailure("open", fresh_path, errno);
-  const Descriptor file(fd);
 
   Error failure = WriteAll(file.get(), content, fresh_path);
-  if (!failure && RetryOnInterrupt([&] { return fsync(file.get()); }) != 0) {
-    failure = SystemFailure("fsync", fresh_path, errno);
+  if (!failure) {
+    if (const SysResult synced = RetryOnInterrupt([&] { return fsync(file.get()); });
+        synced.failed()) {
+      failure = SystemFailure("fsync", fresh_path, synced.error);
+    }
   }
-  if (!failure && RetryOnInterrupt([&] {
-        return renameat(dir.get(), fresh.c_str(), dir.get(), name.c_str());
-      }) != 0) {
-    failure = SystemFailure("rename", fresh_path, errno);
+  if (!failure) {
+    if (const SysResult renamed = RetryOnInterrupt([&] {
+          return renameat(dir.get(), fresh.c_str(), dir.get(), name.c_str());
+        });
+        renamed.failed()) {
+      failure = SystemFailure("rename", fresh_path, renamed.error);
+    }
   }
-  if (failure) {
-    unlinkat(dir.get(), fresh.c_str(), 0);
-    return failure;
-  }
+  if (failure) return failure;
+  unless_renamed.Release();
   // The new name is on the disk once the directory is; some file systems cannot sync a
   // directory, and the rename has happened either way.
-  RetryOnInterrupt([&] { return fsync(dir.get()); });
+  (void)RetryOnInterrupt([&] { return fsync(dir.get()); });
   return Error();
 }
 
 Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path) {
-  const Descriptor file(RetryOnInterrupt([&] {
+  const SysResult opened = RetryOnInterrupt([&] {
     return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  }));
-  if (file.get() < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
-    return SystemFailure("open", path, errno);
+  });
+  if (opened.failed()) {
+    if (opened.error == ENOENT) return std::optional<std::string>();
+    return SystemFailure("open", path, opened.error);
   }
+  const Descriptor file(static_cast<int>(opened.value));
   struct stat status;
   if (fstat(file.get(), &status) != 0) return SystemFailure("read", path, errno);
   if (!S_ISREG(status.st_mode)) return Error::Failure("read " + path + ": not a regular file");
@@ -138,6 +161,7 @@ Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path) {
 }
 
 Error RemoveFile(const std::string& path) {
-  if (RetryOnInterrupt([&] { return unlink(path.c_str()); }) == 0) return Error();
-  return SystemFailure("remove", path, errno);
+  const SysResult removed = RetryOnInterrupt([&] { return unlink(path.c_str()); });
+  if (!removed.failed()) return Error();
+  return SystemFailure("remove", path, removed.error);
 }

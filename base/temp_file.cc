@@ -27,11 +27,13 @@ bool ReadEntropy(uint32_t (&seed)[8]) {
 #if CCOMMIT_HAVE_GETENTROPY
   return getentropy(seed, sizeof seed) == 0;
 #else
-  const int fd = RetryOnInterrupt([] { return open("/dev/urandom", O_RDONLY | O_CLOEXEC); });
-  if (fd < 0) return false;
-  const size_t got = ReadUpTo(fd, reinterpret_cast<char*>(seed), sizeof seed);
-  close(fd);
-  return got == sizeof seed;
+  const SysResult fd =
+      RetryOnInterrupt([] { return open("/dev/urandom", O_RDONLY | O_CLOEXEC); });
+  if (fd.failed()) return false;
+  const SysResult got = ReadUpTo(static_cast<int>(fd.value), reinterpret_cast<char*>(seed),
+                                 sizeof seed);
+  close(static_cast<int>(fd.value));
+  return !got.failed() && got.value == static_cast<long>(sizeof seed);
 #endif
 }
 
@@ -46,8 +48,8 @@ struct sigaction g_previous[kFatalCount];
 bool g_installed[kFatalCount];
 
 void RemovePath(const char* path) {
-  if (RetryOnInterrupt([path] { return unlink(path); }) == 0) return;
-  RetryOnInterrupt([path] { return rmdir(path); });
+  if (!RetryOnInterrupt([path] { return unlink(path); }).failed()) return;
+  (void)RetryOnInterrupt([path] { return rmdir(path); });
 }
 
 extern "C" void OnFatalSignal(int signal_number) {
@@ -124,24 +126,27 @@ std::string TempPath(std::string_view directory, std::string_view prefix, std::s
 
 Expected<std::unique_ptr<TempFile>> TempFile::Create(const std::string& directory,
                                                      std::string_view prefix, NumberSource next) {
+  // Everything that can run out of memory comes before the file exists or a handler is
+  // installed: the object here, each name before its open. Once open has created the file,
+  // nothing allocates until Create returns, so no failure can leave the file, its descriptor
+  // or the handlers behind.
+  std::unique_ptr<TempFile> file(new TempFile(std::string(), -1));
+  // The signals that remove the file stay blocked from before it exists until its handlers
+  // are in place; one that arrives meanwhile is delivered to them when the block ends.
   FatalSignalsBlocked blocked;
-  InstallHandlers();
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     std::string path = TempPath(directory, prefix, std::to_string(next()));
-    const int fd = RetryOnInterrupt(
+    const SysResult fd = RetryOnInterrupt(
         [&path] { return open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600); });
-    if (fd >= 0) {
-      std::unique_ptr<TempFile> file(new TempFile(std::move(path), fd));
+    if (!fd.failed()) {
+      file->path_ = std::move(path);
+      file->fd_ = static_cast<int>(fd.value);
       g_live_path.store(file->path_.c_str());
+      InstallHandlers();
       return file;
     }
-    if (errno != EEXIST) {
-      const int error_number = errno;
-      RestoreHandlers();
-      return Error::Failure("open " + path + ": " + ErrnoText(error_number));
-    }
+    if (fd.error != EEXIST) return Error::Failure("open " + path + ": " + ErrnoText(fd.error));
   }
-  RestoreHandlers();
   return Error::Failure("createtemp " + TempPath(directory, prefix, "*") + ": file already exists");
 }
 

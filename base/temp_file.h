@@ -11,6 +11,8 @@
 //   or copy: Create gives it on the heap and the class can be neither copied nor moved.
 // - The pointer and the file change together only with those three signals blocked.
 // - Only one TempFile exists at a time.
+// - Create allocates nothing once open has created the file, so that running out of memory
+//   cannot leave the file, its descriptor or the handlers behind.
 #ifndef CCOMMIT_BASE_TEMP_FILE_H_
 #define CCOMMIT_BASE_TEMP_FILE_H_
 

@@ -164,8 +164,8 @@ TEST_F(TempFileTest, NeverOpensOrFollowsWhatIsAlreadyAtTheName) {
 }
 
 // Exactly kTempAttempts names are tried: a free name at the last attempt is taken, and when
-// that one is taken too, creation fails with the pattern of the names and puts the signal
-// handlers back.
+// that one is taken too, creation fails with the pattern of the names and leaves the signal
+// handlers as they were.
 TEST_F(TempFileTest, TriesTenThousandNamesThenGivesUp) {
   std::ofstream(Name(9)) << "planted\n";
   for (const bool last_free : {true, false}) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/fd_io.h"
@@ -25,13 +26,17 @@ constexpr GitSwitch kGitSwitches[] = {
     {&GitRequest::edit, "-e"},
 };
 
+// The failure line after git's output when memory ran out while it was gathered: a constant,
+// so that printing it needs no memory.
+constexpr std::string_view kCutShortLine = "read: cannot allocate memory\n";
+
 // Prints the gathered output without its surrounding white space, and one line feed, as a
-// single write straight from the buffer.
+// single write straight from the buffer; when there is no room for the line feed and no
+// memory for it, as two writes. Allocates nothing.
 void PrintTrimmed(OutputBuffer& output) {
   const std::string_view trimmed = TrimWhiteSpace(output.view());
-  Expected<std::string_view> line = output.WithLineFeedAfter(trimmed);
-  if (line.ok()) {
-    WriteOut(line.value());
+  if (const std::optional<std::string_view> line = output.WithLineFeedAfter(trimmed)) {
+    WriteOut(*line);
     return;
   }
   WriteOut(trimmed);
@@ -68,7 +73,11 @@ Expected<Finished> RunGitCommit(std::string_view message, const GitRequest& requ
 }
 
 void PrintGitOutput(OutputBuffer& output, const GitRequest& request) {
-  if (!request.edit) PrintTrimmed(output);
+  // git has run and exited: from here on its status is the result, and nothing allocates.
+  // Output that memory cut short is printed as far as it came, then the line that says so.
+  if (request.edit) return;
+  PrintTrimmed(output);
+  if (output.cut_short()) WriteOut(kCutShortLine);
 }
 
 Expected<int> GitCommit(std::string_view message, const GitRequest& request) {

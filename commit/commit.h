@@ -24,8 +24,11 @@ std::vector<std::string> GitArguments(const GitRequest& request, const std::stri
 // standard streams instead (its editor needs the terminal), and nothing is gathered.
 Expected<Finished> RunGitCommit(std::string_view message, const GitRequest& request);
 
-// Prints git's gathered output, trimmed of white space at both ends, and one line feed; after
-// a run with request.edit, git has written on the terminal itself and nothing is printed.
+// Prints git's gathered output, trimmed of white space at both ends, and one line feed. When
+// memory ran out while it was gathered, what came before is printed so, then the line "read:
+// cannot allocate memory"; git's exit status still stands: git has done its work, and a
+// script must not take the commit for a failed one. Allocates nothing. After a run with
+// request.edit, git has written on the terminal itself and nothing is printed.
 void PrintGitOutput(OutputBuffer& output, const GitRequest& request);
 
 // RunGitCommit, then PrintGitOutput. Gives git's exit status, or the failure.

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::string_view kHeadLine = "HEAD";
+constexpr std::string_view kKeepOutOfMemoryLine = "keep: cannot allocate memory\n";
 
 // The kept message's path and the commit HEAD names now.
 struct Place {
@@ -37,6 +38,7 @@ Expected<Place> FindPlace() {
   Expected<Finished> git = RunProgram(
       "git", {"rev-parse", "--git-path", std::string(kKeptMessageName), "--verify", "-q", "HEAD"});
   if (!git.ok()) return git.error();
+  if (git.value().output.cut_short()) return Error::Failure(OutOfMemoryText("read"));
   std::string_view output = git.value().output.view();
   const int status = git.value().status;
   if ((status == 0 || status == 1) && output.ends_with('\n')) {
@@ -72,30 +74,44 @@ Error KeepAt(std::string_view message) {
   return ReplaceFile(path, KeptFileText(place.value().head, message));
 }
 
+// Whether a refused commit's message was kept, and if not, why.
+struct KeepOutcome {
+  Error failure;               // the reason it was not kept
+  bool out_of_memory = false;  // or memory ran out, which needs no text made to say so
+};
+
 // Keeps message for -retry. git has already ended, and its status must stand whatever happens
-// here, so running out of memory is one more reason the message could not be kept.
-Error Keep(std::string_view message) {
+// here, so running out of memory is one more reason the message could not be kept; saying so
+// allocates nothing.
+KeepOutcome Keep(std::string_view message) {
+  KeepOutcome outcome;
   try {
-    return KeepAt(message);
+    outcome.failure = KeepAt(message);
   } catch (const std::bad_alloc&) {
-    return Error::Failure(OutOfMemoryText("keep"));
+    outcome.out_of_memory = true;
   }
+  return outcome;
 }
 
-// On a terminal, says whether the message of a refused commit is kept.
-// git's status stands whatever happens here: without the memory to join the line, its pieces
-// go out one by one.
-void TellKept(const Error& not_kept) {
+// On a terminal, says whether the message of a refused commit is kept. Without the memory to
+// join a line, its pieces go out one by one.
+void TellKept(const KeepOutcome& outcome) {
   if (!IsTerminal(0)) return;
-  if (!not_kept) {
+  if (outcome.out_of_memory) {
+    WriteOut(kNotKeptPrefix);
+    WriteOut(kKeepOutOfMemoryLine);
+    return;
+  }
+  if (!outcome.failure) {
     WriteOut(kKeptHint);
     return;
   }
+  const std::string& reason = outcome.failure.text();
   try {
-    WriteOut(std::string(kNotKeptPrefix) + not_kept.text() + "\n");
+    WriteOut(std::string(kNotKeptPrefix) + reason + "\n");
   } catch (const std::bad_alloc&) {
     WriteOut(kNotKeptPrefix);
-    WriteOut(not_kept.text());
+    WriteOut(reason);
     WriteOut("\n");
   }
 }
@@ -154,9 +170,9 @@ Expected<int> CommitKeepingMessage(std::string_view message, const GitRequest& r
   Expected<Finished> git = RunGitCommit(message, request);
   if (!git.ok()) return git.error();
   const int status = git.value().status;
-  const Error not_kept = status != 0 ? Keep(message) : Error();
+  const KeepOutcome outcome = status != 0 ? Keep(message) : KeepOutcome();
   PrintGitOutput(git.value().output, request);
-  if (status != 0) TellKept(not_kept);
+  if (status != 0) TellKept(outcome);
   return status;
 }
 
@@ -172,7 +188,7 @@ Expected<int> CommitKeptMessage(const GitRequest& request) {
   const int status = git.value().status;
   if (status == 0) Forget(loaded.value().path);
   PrintGitOutput(git.value().output, request);
-  if (status != 0) TellKept(Error());
+  if (status != 0) TellKept(KeepOutcome());
   return status;
 }
 

@@ -74,7 +74,7 @@ class Source {
     Source source;
     source.fd_ = memfd_create("fuzz-input", MFD_CLOEXEC);
     FUZZ_CHECK(source.fd_ >= 0, "memfd_create works");
-    FUZZ_CHECK(WriteAllOrErrno(source.fd_, payload) == 0, "the payload is written");
+    FUZZ_CHECK(!WriteAllOrErrno(source.fd_, payload).failed(), "the payload is written");
     FUZZ_CHECK(lseek(source.fd_, 0, SEEK_SET) == 0, "the file is rewound");
     return source;
   }

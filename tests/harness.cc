@@ -656,6 +656,22 @@ void E2ETest::TearDown() {
       << "message files left in " << sandbox_.root();
 }
 
+testing::AssertionResult IsCutShortGitOutput(std::string_view shown, std::string_view whole) {
+  const auto failure = [&](std::string_view why) {
+    return testing::AssertionFailure()
+           << why << ": " << testing::PrintToString(std::string(shown.substr(0, 300)));
+  };
+  if (!shown.ends_with(kCutShortLine)) return failure("does not end with the cut-short line");
+  std::string_view part = shown.substr(0, shown.size() - kCutShortLine.size());
+  if (!part.ends_with('\n')) return failure("no line feed before the cut-short line");
+  part.remove_suffix(1);
+  if (!part.empty() && std::string_view(" \t\n\v\f\r").find(part.back()) != std::string_view::npos) {
+    return failure("white space at the end of what was gathered");
+  }
+  if (!whole.starts_with(part)) return failure("not a beginning of git's output");
+  return testing::AssertionSuccess();
+}
+
 testing::AssertionResult IsFailureLine(std::string_view text, std::string_view operation,
                                        std::string_view dir, std::string_view reason) {
   std::string prefix = std::string(operation) + " " + std::string(dir);

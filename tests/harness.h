@@ -236,6 +236,14 @@ class E2ETest : public testing::Test {
 testing::AssertionResult IsFailureLine(std::string_view text, std::string_view operation,
                                        std::string_view dir, std::string_view reason);
 
+// The line ccommit prints after git's output when memory ran out while gathering it.
+inline constexpr std::string_view kCutShortLine = "read: cannot allocate memory\n";
+
+// Whether shown is what ccommit prints of git's output when memory ran out while gathering
+// it, given what it prints of the whole output (trimmed, with a line feed): a beginning of
+// that, without white space at its end, a line feed, and kCutShortLine.
+testing::AssertionResult IsCutShortGitOutput(std::string_view shown, std::string_view whole);
+
 // Splits text at line feeds, keeping each line's line feed.
 std::vector<std::string> Lines(std::string_view text);
 

@@ -348,34 +348,44 @@ TEST_F(ParentStateTest, CcommitCommitsOrFailsCleanlyAndGitStartsClean) {
 // Too little address space for the work: ccommit stops with one line "<operation>: cannot
 // allocate memory", exit 1, and leaves nothing behind; it never crashes. (With the same limit
 // and ordinary answers it commits: see the table above.)
+// Memory that runs out before git starts ends the run with one failure line and exit 1; once
+// git has started, git's output is read to its end all the same (what did not fit dropped),
+// what was gathered is shown, then the failure line, and the exit status is git's.
 TEST_F(ParentStateTest, TooLittleAddressSpaceGivesOneFailureLineNeverACrash) {
   constexpr rlim_t kLimit = 16 * kMiB;
   const Case cases[] = {
-      {.name = "git's output twice the limit",
+      {.name = "git's output twice the limit, git exits 3",
        .limits = {{RLIMIT_AS, kLimit}},
-       .git_actions = {fake_git::OutBytes(2 * kLimit)}},
+       .git_actions = {fake_git::OutBytes(2 * kLimit), fake_git::Exit(3)},
+       .status = 3},
       {.name = "an answer one and a half times the limit",
        .limits = {{RLIMIT_AS, kLimit}},
        .input = "1\nscope\nsubject\n" + std::string(kLimit + kLimit / 2, 'b') + "\n\n\n",
+       .status = 1,
        .git_runs = false},
   };
-  // Gathering git's output and reading the answer both fail in a read.
-  const std::string expected[] = {
-      SessionAsked() + "read: cannot allocate memory\n",
-      TypeAsked() + Asked(kScopePrompt) + Asked(kSubjectPrompt) + Asked(kBodyPrompt) +
-          "read: cannot allocate memory\n",
-  };
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
+  std::string pattern = fake_git::PatternBytes(2 * kLimit);
+  while (!pattern.empty() && pattern.back() == '\n') pattern.pop_back();
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (Skipped(c)) continue;
     pid_t pid = -1;
     const Result result = Run(c, pid);
-    EXPECT_EQ(result.Describe(), "exit 1");
+    EXPECT_EQ(result.Describe(), "exit " + std::to_string(c.status));
     EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(result.out == expected[i]) << result.out.substr(0, 4096);
     EXPECT_EQ(sandbox_.Record().ran, c.git_runs);
     ExpectNothingLeft();
+    if (c.git_runs) {
+      ASSERT_TRUE(result.out.starts_with(SessionAsked())) << result.out.substr(0, 4096);
+      EXPECT_TRUE(IsCutShortGitOutput(std::string_view(result.out).substr(SessionAsked().size()),
+                                      pattern + "\n"));
+      // Far more than nothing came through before memory ran out.
+      EXPECT_GT(result.out.size(), SessionAsked().size() + kMiB);
+    } else {
+      EXPECT_TRUE(result.out == TypeAsked() + Asked(kScopePrompt) + Asked(kSubjectPrompt) +
+                                    Asked(kBodyPrompt) + "read: cannot allocate memory\n")
+          << result.out.substr(0, 4096);
+    }
   }
 }
 

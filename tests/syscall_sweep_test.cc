@@ -23,8 +23,10 @@
 //
 // The address-space sweep runs a 16 MiB answer and 16 MiB of git output under a series of
 // RLIMIT_AS values, from too little to enough (prlimit(1) sets the limit before the exec):
-// each run commits correctly or prints one failure line after the prompts, with a non-zero
-// status, no signal and no file left; ccommit's own failures say "cannot allocate memory".
+// each run commits correctly, or commits with git's output cut short and followed by
+// "read: cannot allocate memory" (exit status git's), or prints one failure line after the
+// prompts, with a non-zero status, no signal and no file left; ccommit's own failures say
+// "cannot allocate memory".
 //
 // Both sweeps are skipped, with the reason printed, where they cannot mean anything: without
 // strace or prlimit, where ptrace is not permitted, under CCOMMIT_TEST_WRAPPER (valgrind would
@@ -58,6 +60,7 @@
 
 #include "e2e_texts.h"
 #include "harness.h"
+#include "sessions.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CCOMMIT_SWEEP_SANITIZED 1
@@ -72,20 +75,6 @@ namespace {
 
 // ---------------------------------------------------------------------------------------
 // Where the tools are and whether the sweeps can run here.
-
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string_view entries = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (;;) {
-    const size_t colon = entries.find(':');
-    const std::string dir(entries.substr(0, colon));
-    if (!dir.empty() && dir.front() == '/' && access((dir + "/" + name).c_str(), X_OK) == 0) {
-      return dir + "/" + name;
-    }
-    if (colon == std::string_view::npos) return "";
-    entries.remove_prefix(colon + 1);
-  }
-}
 
 const std::string& StracePath() {
   static const std::string path = FindProgram("strace");
@@ -158,31 +147,6 @@ std::string StraceObstacle() {
 
 // A run that hangs is reported after this many seconds, not the harness's default minute.
 void ShortenTimeout() { setenv("CCOMMIT_TEST_TIMEOUT", "30", 0); }
-
-std::string ReadWhole(const std::string& path) {
-  std::string content;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return content;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(n));
-  close(fd);
-  return content;
-}
-
-double Seconds() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// At most limit bytes of text, for messages.
-std::string Shorten(std::string_view text, size_t limit = 300) {
-  if (text.size() <= limit) return std::string(text);
-  return std::string(text.substr(0, limit / 2)) + "[... " +
-         std::to_string(text.size() - limit) + " bytes ...]" +
-         std::string(text.substr(text.size() - limit / 2));
-}
 
 // ---------------------------------------------------------------------------------------
 // strace's output.
@@ -485,150 +449,6 @@ const Rule* FindRule(const Site& site) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Sessions.
-
-// What a run of a session left: what ccommit showed, the commit it made, its leftovers.
-struct Outcome {
-  Result result;
-  std::optional<std::string> commit;  // the message (and arguments) git got, if it committed
-  std::vector<std::string> leftovers;
-};
-
-// A session to sweep: how to start ccommit, and how to see (and undo) the commit it made.
-class Session {
- public:
-  virtual ~Session() = default;
-  virtual std::string name() const = 0;
-  virtual Command Ccommit() const = 0;
-  virtual std::string TemporaryDirectory() const = 0;
-  // The commit of the last run, if one was made; then forgets it for the next run.
-  virtual std::optional<std::string> TakeCommit() = 0;
-
-  Outcome Run(const Command& command) {
-    Outcome outcome;
-    outcome.result = RunCommand(command);
-    outcome.commit = TakeCommit();
-    for (const std::string& name : sandbox_->MessageFiles(TemporaryDirectory())) {
-      outcome.leftovers.push_back(name);
-      unlink((TemporaryDirectory() + "/" + name).c_str());
-    }
-    return outcome;
-  }
-
- protected:
-  explicit Session(const Sandbox& sandbox) : sandbox_(&sandbox) {}
-  const Sandbox* sandbox_;
-};
-
-class FakeGitSession : public Session {
- public:
-  FakeGitSession(const Sandbox& sandbox, std::string name, std::string input, std::string actions)
-      : Session(sandbox), name_(std::move(name)), input_(std::move(input)),
-        actions_(std::move(actions)) {}
-
-  std::string name() const override { return name_; }
-  Command Ccommit() const override {
-    Command command = sandbox_->Ccommit({}, input_, actions_);
-    command.stdin_kind = Input::kFile;
-    return command;
-  }
-  std::string TemporaryDirectory() const override { return sandbox_->root(); }
-  std::optional<std::string> TakeCommit() override {
-    const fake_git::Record record = sandbox_->Record();
-    sandbox_->ClearRecord();
-    if (!record.ran) return std::nullopt;
-    // The message and the arguments, with the file's random name left out.
-    std::string commit = record.message.value_or("<no message: " + record.message_error + ">");
-    for (size_t i = 0; i < record.argv.size(); ++i) {
-      const bool file = i > 0 && record.argv[i - 1] == "-F";
-      commit += "\n[argument] " + (file ? std::string("<message file>") : record.argv[i]);
-    }
-    return commit;
-  }
-
- private:
-  std::string name_;
-  std::string input_;
-  std::string actions_;
-};
-
-class RealGitSession : public Session {
- public:
-  RealGitSession(const Sandbox& sandbox, std::string git, std::string input)
-      : Session(sandbox), git_(std::move(git)), input_(std::move(input)) {
-    repo_ = sandbox_->Path("repo");
-    sandbox_->MakeDir("tmp");
-    Git({"init", "-q", "-b", "main", repo_});
-    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-             {"user.name", "Test User"}, {"user.email", "test.user@example.org"},
-             {"commit.gpgsign", "false"}, {"maintenance.auto", "false"}, {"gc.auto", "0"}}) {
-      Git({"config", key, value});
-    }
-    sandbox_->WriteFile("repo/notes.txt", "first\n");
-    Git({"add", "notes.txt"});
-    Git({"commit", "-q", "-m", "first"});
-    sandbox_->WriteFile("repo/notes.txt", "second\n");
-    Git({"add", "notes.txt"});
-    base_ = Head();
-  }
-
-  std::string name() const override { return "real git"; }
-  Command Ccommit() const override {
-    Command command = sandbox_->Ccommit({}, input_);
-    command.stdin_kind = Input::kFile;
-    command.env = Env();
-    command.cwd = repo_;
-    return command;
-  }
-  std::string TemporaryDirectory() const override { return sandbox_->Path("tmp"); }
-  std::optional<std::string> TakeCommit() override {
-    if (Head() == base_) return std::nullopt;
-    std::string message = Git({"log", "-1", "--format=%B"});
-    // What git reset --soft does, without starting git once more.
-    sandbox_->WriteFile("repo/.git/refs/heads/main", base_ + "\n");
-    return message;
-  }
-
- private:
-  // Fixed names and dates, so that every commit of the session has the same hash.
-  std::vector<std::string> Env() const {
-    return {"HOME=" + sandbox_->root(),
-            "GIT_CONFIG_NOSYSTEM=1",
-            "GIT_CEILING_DIRECTORIES=" + sandbox_->root().substr(0, sandbox_->root().rfind('/')),
-            "GIT_AUTHOR_DATE=@1700000000 +0000",
-            "GIT_COMMITTER_DATE=@1700000000 +0000",
-            "PATH=" + git_.substr(0, git_.rfind('/')),
-            "TMPDIR=" + TemporaryDirectory()};
-  }
-
-  std::string Git(const std::vector<std::string>& args) const {
-    Command command;
-    command.program = git_;
-    command.args = args;
-    command.env = Env();
-    command.cwd = args.front() == "init" ? sandbox_->root() : repo_;
-    command.stdin_kind = Input::kNull;
-    command.wrapped = false;
-    const Result result = RunCommand(command);
-    EXPECT_EQ(result.Describe(), "exit 0") << "git " << testing::PrintToString(args) << ": "
-                                           << result.err;
-    return result.out;
-  }
-
-  // The commit the branch points to, read from its file (gc is off, so it is not packed).
-  std::string Head() const {
-    std::string head = ReadWhole(sandbox_->Path("repo/.git/refs/heads/main"));
-    while (!head.empty() && head.back() == '\n') head.pop_back();
-    return head;
-  }
-
-  std::string git_;
-  std::string input_;
-  std::string repo_;
-  std::string base_;
-};
-
-// ---------------------------------------------------------------------------------------
 // The sweep.
 
 Command Traced(Command command, const std::string& trace, bool follow, const std::string& inject) {
@@ -649,6 +469,18 @@ constexpr std::string_view kDerivedFailures[] = {
     kInputEnded,
     "exec: \"git\": executable file not found in $PATH\n",
 };
+
+// The step that a failure line of the child names before the error: the standard descriptor a
+// dup2 puts in place; none for the exec.
+std::string ChildStepText(const Site& site) {
+  if (site.name != "dup2" && site.name != "dup3") return "";
+  const size_t comma = site.args.find(", ");
+  const std::string target = comma == std::string::npos ? "" : site.args.substr(comma + 2, 1);
+  if (target == "0") return "set up standard input: ";
+  if (target == "1") return "set up standard output: ";
+  if (target == "2") return "set up standard error: ";
+  return "set up descriptor " + target + ": ";
+}
 
 // Why the run with fault injected at site is wrong, or an empty text.
 std::string Judge(const Outcome& clean, const Outcome& run, const Site& site, const Fault& fault,
@@ -701,6 +533,20 @@ std::string Judge(const Outcome& clean, const Outcome& run, const Site& site, co
     return "printed more than one failure line: " + Shorten(line);
   }
   const std::string named = std::string(": ") + fault.text + "\n";
+  if (site.role == Role::kChild) {
+    // "fork/exec <git>: <error>" for the exec, "fork/exec <git>: <step>: <error>" for a step
+    // before it, so that a descriptor that could not be put in place is told from a program
+    // that cannot run.
+    const std::string expected = ChildStepText(site) + std::string(fault.text) + "\n";
+    constexpr std::string_view kForkExec = "fork/exec ";
+    const size_t path_end = line.find(": ");
+    if (!line.starts_with(kForkExec) || path_end == std::string_view::npos ||
+        line.substr(path_end + 2) != expected) {
+      return "the child's failure line is not fork/exec <git>: " + ChildStepText(site) +
+             fault.text + ": " + Shorten(line);
+    }
+    return "";
+  }
   if (line.ends_with(named)) return "";
   for (std::string_view derived : kDerivedFailures) {
     if (line.ends_with(derived)) return "";
@@ -937,11 +783,21 @@ TEST_F(AddressSpaceSweepTest, LargeAnswerAndLargeGitOutputUnderEachLimit) {
         EXPECT_TRUE(record.message == c.message) << where << ": git got another message";
       }
       if (result.exited && result.status == 0) {
-        committed[i] = true;
         EXPECT_TRUE(record.ran) << where << ": exit 0 without a commit";
-        EXPECT_TRUE(result.out == c.out) << where << ": committed, but printed "
-                                         << Shorten(result.out);
-        table << "  " << mib << " MiB, " << c.name << ": committed\n";
+        if (result.out == c.out) {
+          committed[i] = true;
+          table << "  " << mib << " MiB, " << c.name << ": committed\n";
+          continue;
+        }
+        // Memory ran out while git's output was gathered: git's status all the same, what
+        // came before, and the failure line.
+        const std::string asked = SessionAsked();
+        EXPECT_TRUE(result.out.starts_with(asked) &&
+                    IsCutShortGitOutput(std::string_view(result.out).substr(asked.size()),
+                                        std::string_view(c.out).substr(asked.size())))
+            << where << ": committed, but printed " << Shorten(result.out);
+        table << "  " << mib << " MiB, " << c.name << ": committed, output cut short after "
+              << result.out.size() - asked.size() - kCutShortLine.size() << " bytes\n";
         continue;
       }
       // One failure line after the session's prompts (or a part of them).

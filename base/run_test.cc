@@ -14,13 +14,16 @@
 #include "base/memory.h"
 
 // The buffer grows through ResizeBlock; this test program links its own in place of
-// base/memory.cc's, which refuses to grow once g_growths_left has reached 0.
+// base/memory.cc's, which refuses to grow once g_growths_left has reached 0, and refuses any
+// block larger than g_largest_block.
 namespace {
-int g_growths_left = -1;  // -1: every growth succeeds
+int g_growths_left = -1;     // -1: every growth succeeds
+size_t g_largest_block = 0;  // 0: no limit
 }  // namespace
 
 void* ResizeBlock(void* block, size_t size) {
   if (g_growths_left == 0) return nullptr;
+  if (g_largest_block != 0 && size > g_largest_block) return nullptr;
   if (g_growths_left > 0) --g_growths_left;
   return std::realloc(block, size);
 }
@@ -78,10 +81,17 @@ TEST(OutputBuffer, PutsTheLineFeedRightAfterAnyPartOfItsContents) {
 TEST(OutputBuffer, KeepsWhatFitsAndDrainsTheRestWhenItCannotGrow) {
   struct Case {
     const char* name;
-    int growths;  // how many growths succeed; -1: all
+    int growths;           // how many growths succeed; -1: all
+    size_t largest_block;  // the largest block granted; 0: any
+    size_t kept_at_least;  // bytes of the output that must be kept
   };
-  const Case cases[] = {{"no growth at all", 0}, {"one growth", 1}, {"two growths", 2},
-                        {"every growth", -1}};
+  // When doubling asks for too much, the buffer still grows to the largest block it can have.
+  const size_t one_mib = size_t{1} << 20;
+  const Case cases[] = {{"no growth at all", 0, 0, 0},
+                        {"one growth", 1, 0, 0},
+                        {"two growths", 2, 0, 0},
+                        {"no block past 1 MiB and 100 KiB", -1, one_mib + (100 << 10), one_mib + 1},
+                        {"every growth", -1, 0, 0}};
   std::string data(3 << 20, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
   struct sigaction ignore = {};
@@ -98,15 +108,19 @@ TEST(OutputBuffer, KeepsWhatFitsAndDrainsTheRestWhenItCannotGrow) {
     });
     OutputBuffer buffer;
     g_growths_left = c.growths;
+    g_largest_block = c.largest_block;
     buffer.ReadAll(ends[0]);
     g_growths_left = -1;
+    g_largest_block = 0;
     close(ends[0]);  // a writer not yet done fails now instead of waiting for ever
     writer.join();
     EXPECT_FALSE(written.failed()) << c.name << ": the writer was stopped: " << written.text();
-    EXPECT_EQ(buffer.cut_short(), c.growths >= 0) << c.name;
+    const bool all_fits = c.growths < 0 && c.largest_block == 0;
+    EXPECT_EQ(buffer.cut_short(), !all_fits) << c.name;
     EXPECT_TRUE(data.starts_with(buffer.view())) << c.name;
     EXPECT_EQ(buffer.size() == 0, c.growths == 0) << c.name << ": " << buffer.size() << " bytes";
-    EXPECT_EQ(buffer.size() == data.size(), c.growths < 0) << c.name;
+    EXPECT_EQ(buffer.size() == data.size(), all_fits) << c.name;
+    EXPECT_GE(buffer.size(), c.kept_at_least) << c.name;
   }
   sigaction(SIGPIPE, &saved, nullptr);
 }

@@ -16,3 +16,5 @@ std::string AboutText() {
 }
 
 void Author() { WriteOut(AboutText()); }
+
+std::string VersionText() { return "ccommit " CCOMMIT_VERSION "\n"; }

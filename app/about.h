@@ -1,4 +1,4 @@
-// The about block printed by -author.
+// The about block printed by -author, and the version line printed by -version.
 #ifndef CCOMMIT_APP_ABOUT_H_
 #define CCOMMIT_APP_ABOUT_H_
 
@@ -9,5 +9,8 @@ std::string AboutText();
 
 // Writes the block to standard output.
 void Author();
+
+// "ccommit <version>" and a line feed, printed by -version.
+std::string VersionText();
 
 #endif  // CCOMMIT_APP_ABOUT_H_

@@ -12,6 +12,7 @@
 #include "base/process_state.h"
 #include "base/read_file.h"
 #include "commit/commit.h"
+#include "commit/kept.h"
 #include "commit/log.h"
 #include "message/check.h"
 #include "message/layout.h"
@@ -66,6 +67,24 @@ int CheckRange(const std::vector<std::string_view>& revisions) {
   return failed > 0 ? kExitFailure : 0;
 }
 
+// The exit status after git: git's own when it ran and exited, 1 after a failure.
+int Finish(const Expected<int>& git_status) {
+  if (git_status.ok()) return git_status.value();
+  PrintFailure(git_status.error());
+  return kExitFailure;
+}
+
+// -retry -dry-run: the kept message, as it would be committed.
+int PrintKept() {
+  Expected<std::string> kept = KeptMessageText();
+  if (!kept.ok()) {
+    PrintFailure(kept.error());
+    return kExitFailure;
+  }
+  WriteOut(kept.value());
+  return 0;
+}
+
 int Run(int argc, char** argv, ConsoleReader& reader) {
   const std::string_view program = argc > 0 ? argv[0] : "ccommit";
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -78,10 +97,16 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     WriteErr(UsageText(program));
     return 0;
   }
+  // The switches that replace the commit come first, in this order; a later one is then
+  // ignored, as are the git switches when nothing is committed.
   const Options& options = scan.value().options;
   const std::vector<std::string_view>& operands = scan.value().operands;
   if (options.author) {
     Author();
+    return 0;
+  }
+  if (options.version) {
+    WriteOut(VersionText());
     return 0;
   }
   if (options.check && options.check_range) {
@@ -97,6 +122,7 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     }
     return CheckFile(operands);
   }
+  if (options.retry) return options.dry_run ? PrintKept() : Finish(CommitKeptMessage(options));
 
   Expected<CommitAnswers> answers = AskQuestions(reader);
   if (!answers.ok()) {
@@ -109,12 +135,11 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     PrintFailure(message.error());
     return kExitFailure;
   }
-  Expected<int> git_status = GitCommit(message.value(), options.amend, options.S);
-  if (!git_status.ok()) {
-    PrintFailure(git_status.error());
-    return kExitFailure;
+  if (options.dry_run) {
+    WriteOut(message.value());
+    return 0;
   }
-  return git_status.value();
+  return Finish(CommitKeepingMessage(message.value(), options));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "text/quote.h"
 
@@ -13,14 +14,22 @@ struct Switch {
   bool Options::*field;
 };
 
-// In the order they are declared; the usage text sorts them by name.
-constexpr std::array<Switch, 5> kSwitches = {{
+// In the order they are declared; the usage text sorts them by name. A new switch is a field
+// of Options (or of GitRequest, for one that goes to git) and a row here.
+constexpr Switch kSwitches[] = {
     {"amend", "覆盖上次提交信息", &Options::amend},
-    {"S", "对commit进行签名", &Options::S},
+    {"S", "对commit进行签名", &Options::sign},
     {"author", "关于本软件开发者", &Options::author},
+    {"retry", "重新提交上次被拒绝的提交信息", &Options::retry},
+    {"edit", "提交前在编辑器中修改提交信息", &Options::edit},
+    {"dry-run", "只显示提交信息而不提交", &Options::dry_run},
+    {"signoff", "在提交信息末尾添加Signed-off-by行", &Options::signoff},
+    {"no-verify", "跳过pre-commit和commit-msg钩子", &Options::no_verify},
+    {"all", "自动暂存所有已跟踪文件的改动", &Options::all},
+    {"version", "显示版本号", &Options::version},
     {"check", "检查文件(缺省为标准输入)中的提交信息是否符合格式", &Options::check},
     {"check-range", "检查 git log 所列各提交的信息是否符合格式", &Options::check_range},
-}};
+};
 
 constexpr std::string_view kTrueValues[] = {"1", "t", "T", "TRUE", "true", "True"};
 constexpr std::string_view kFalseValues[] = {"0", "f", "F", "FALSE", "false", "False"};
@@ -89,7 +98,8 @@ Expected<CommandLine> ScanArguments(std::span<const std::string_view> arguments)
 }
 
 std::string UsageText(std::string_view program) {
-  std::array<Switch, kSwitches.size()> sorted = kSwitches;
+  std::array<Switch, std::size(kSwitches)> sorted{};
+  std::copy(std::begin(kSwitches), std::end(kSwitches), sorted.begin());
   std::sort(sorted.begin(), sorted.end(),
             [](const Switch& a, const Switch& b) { return a.name < b.name; });
   std::string usage = "Usage of " + std::string(program) + ":\n";

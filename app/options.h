@@ -1,4 +1,5 @@
-// The command line: the boolean switches, the usage text and the option errors.
+// The command line: boolean switches, the usage text and the option errors. Every switch is
+// one row of the table in options.cc, which drives both the scan and the usage text.
 #ifndef CCOMMIT_APP_OPTIONS_H_
 #define CCOMMIT_APP_OPTIONS_H_
 
@@ -8,13 +9,19 @@
 #include <vector>
 
 #include "base/error.h"
+#include "commit/git_request.h"
 
-struct Options {
-  bool amend = false;   // git commit --amend
-  bool S = false;       // git commit -S
-  bool author = false;  // print the about block instead
+// The switches passed on to git (the GitRequest part: -amend, -S, ...) and the program's own.
+// Deriving from GitRequest lets a row of the option table name a git switch's flag directly.
+struct Options : GitRequest {
+  bool author = false;   // print the about block instead
+  bool version = false;  // print "ccommit <version>" instead
+  bool retry = false;    // commit the message kept after a refused commit, asking nothing
+  bool dry_run = false;  // print the message instead of committing it
   bool check = false;        // check the message in a file or standard input instead
   bool check_range = false;  // check the messages of the commits git log lists instead
+
+  bool operator==(const Options&) const = default;
 };
 
 // What the command line asks for.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@ struct Case {
   std::string error;  // with kError
 };
 
+// Options with exactly the given switches on.
+Options On(std::initializer_list<bool Options::*> switches) {
+  Options options;
+  for (bool Options::*field : switches) options.*field = true;
+  return options;
+}
+
 std::string Describe(const std::vector<std::string_view>& arguments) {
   std::string text;
   for (std::string_view argument : arguments) text.append("[").append(argument).append("]");
@@ -25,24 +33,24 @@ std::string Describe(const std::vector<std::string_view>& arguments) {
 TEST(ScanArguments, SwitchesValuesAndWhereScanningStops) {
   const Case cases[] = {
       {{}, Kind::kRun, {}, ""},
-      {{"-amend"}, Kind::kRun, {true, false, false}, ""},
-      {{"--amend"}, Kind::kRun, {true, false, false}, ""},
-      {{"-S", "-amend"}, Kind::kRun, {true, true, false}, ""},
-      {{"-amend", "-S"}, Kind::kRun, {true, true, false}, ""},
-      {{"-author", "-amend"}, Kind::kRun, {true, false, true}, ""},
-      {{"-author=false"}, Kind::kRun, {false, false, false}, ""},
+      {{"-amend"}, Kind::kRun, On({&Options::amend}), ""},
+      {{"--amend"}, Kind::kRun, On({&Options::amend}), ""},
+      {{"-S", "-amend"}, Kind::kRun, On({&Options::amend, &Options::sign}), ""},
+      {{"-amend", "-S"}, Kind::kRun, On({&Options::amend, &Options::sign}), ""},
+      {{"-author", "-amend"}, Kind::kRun, On({&Options::amend, &Options::author}), ""},
+      {{"-author=false"}, Kind::kRun, On({}), ""},
       {{"-amend=1=2"}, Kind::kError, {}, "invalid boolean value \"1=2\" for -amend: parse error"},
-      {{"-amend", "-amend=false"}, Kind::kRun, {false, false, false}, ""},
-      {{"-amend=false", "-amend"}, Kind::kRun, {true, false, false}, ""},
-      {{"-amend", "false"}, Kind::kRun, {true, false, false}, ""},
-      {{"notes.txt", "-S"}, Kind::kRun, {false, false, false}, ""},
-      {{"-", "-S"}, Kind::kRun, {false, false, false}, ""},
-      {{"", "-S"}, Kind::kRun, {false, false, false}, ""},
-      {{"--", "-S"}, Kind::kRun, {false, false, false}, ""},
-      {{"-S", "--", "-bogus"}, Kind::kRun, {false, true, false}, ""},
-      {{"-S=t", "-amend=T", "-author=0"}, Kind::kRun, {true, true, false}, ""},
-      {{"-S=TRUE", "-amend=True", "-author=true"}, Kind::kRun, {true, true, true}, ""},
-      {{"-S=F", "-amend=FALSE", "-author=f"}, Kind::kRun, {false, false, false}, ""},
+      {{"-amend", "-amend=false"}, Kind::kRun, On({}), ""},
+      {{"-amend=false", "-amend"}, Kind::kRun, On({&Options::amend}), ""},
+      {{"-amend", "false"}, Kind::kRun, On({&Options::amend}), ""},
+      {{"notes.txt", "-S"}, Kind::kRun, On({}), ""},
+      {{"-", "-S"}, Kind::kRun, On({}), ""},
+      {{"", "-S"}, Kind::kRun, On({}), ""},
+      {{"--", "-S"}, Kind::kRun, On({}), ""},
+      {{"-S", "--", "-bogus"}, Kind::kRun, On({&Options::sign}), ""},
+      {{"-S=t", "-amend=T", "-author=0"}, Kind::kRun, On({&Options::amend, &Options::sign}), ""},
+      {{"-S=TRUE", "-amend=True", "-author=true"}, Kind::kRun, On({&Options::amend, &Options::sign, &Options::author}), ""},
+      {{"-S=F", "-amend=FALSE", "-author=f"}, Kind::kRun, On({}), ""},
       {{"-h"}, Kind::kHelp, {}, ""},
       {{"--h"}, Kind::kHelp, {}, ""},
       {{"-help"}, Kind::kHelp, {}, ""},
@@ -63,6 +71,15 @@ TEST(ScanArguments, SwitchesValuesAndWhereScanningStops) {
       {{"-S=\xff\xc2\xa0\t"}, Kind::kError, {},
        "invalid boolean value \"\\xff\\u00a0\\t\" for -S: parse error"},
       {{"-amend", "-x", "-S"}, Kind::kError, {}, "flag provided but not defined: -x"},
+      {{"-retry", "--edit", "-dry-run=1"}, Kind::kRun,
+       On({&Options::retry, &Options::edit, &Options::dry_run}), ""},
+      {{"-signoff", "-no-verify", "--all", "-version"}, Kind::kRun,
+       On({&Options::signoff, &Options::no_verify, &Options::all, &Options::version}), ""},
+      {{"-all", "-all=false", "-no-verify=F"}, Kind::kRun, On({}), ""},
+      {{"-no_verify"}, Kind::kError, {}, "flag provided but not defined: -no_verify"},
+      {{"-dryrun"}, Kind::kError, {}, "flag provided but not defined: -dryrun"},
+      {{"-no-verify=x"}, Kind::kError, {},
+       "invalid boolean value \"x\" for -no-verify: parse error"},
   };
   for (const Case& c : cases) {
     const Expected<CommandLine> result = ScanArguments(c.arguments);
@@ -70,9 +87,7 @@ TEST(ScanArguments, SwitchesValuesAndWhereScanningStops) {
     const Kind kind = !result.ok() ? Kind::kError : result.value().help ? Kind::kHelp : Kind::kRun;
     ASSERT_EQ(kind, c.kind) << name;
     if (c.kind == Kind::kRun) {
-      EXPECT_EQ(result.value().options.amend, c.options.amend) << name;
-      EXPECT_EQ(result.value().options.S, c.options.S) << name;
-      EXPECT_EQ(result.value().options.author, c.options.author) << name;
+      EXPECT_TRUE(result.value().options == c.options) << name;
     }
     if (c.kind == Kind::kError) {
       EXPECT_EQ(result.error().text(), c.error) << name;
@@ -111,12 +126,25 @@ TEST(ScanArguments, TheCheckSwitchesAndTheArgumentsLeftAfterTheOptions) {
 }
 
 TEST(UsageText, ListsTheSwitchesSortedByName) {
+  const std::string first_three =
+      "  -S\t对commit进行签名\n"
+      "  -amend\n    \t覆盖上次提交信息\n"
+      "  -author\n    \t关于本软件开发者\n";
+  EXPECT_EQ(first_three.size(), 106u);
+  // Byte order puts the upper-case S first and sorts the new switches in among the others.
   const std::string entries =
       "  -S\t对commit进行签名\n"
+      "  -all\n    \t自动暂存所有已跟踪文件的改动\n"
       "  -amend\n    \t覆盖上次提交信息\n"
       "  -author\n    \t关于本软件开发者\n"
       "  -check\n    \t检查文件(缺省为标准输入)中的提交信息是否符合格式\n"
-      "  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式\n";
+      "  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式\n"
+      "  -dry-run\n    \t只显示提交信息而不提交\n"
+      "  -edit\n    \t提交前在编辑器中修改提交信息\n"
+      "  -no-verify\n    \t跳过pre-commit和commit-msg钩子\n"
+      "  -retry\n    \t重新提交上次被拒绝的提交信息\n"
+      "  -signoff\n    \t在提交信息末尾添加Signed-off-by行\n"
+      "  -version\n    \t显示版本号\n";
   EXPECT_EQ(UsageText("./bin/ccommit"), "Usage of ./bin/ccommit:\n" + entries);
 }
 

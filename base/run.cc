@@ -155,7 +155,7 @@ struct ChildPlan {
   const char* path;
   char* const* argv;
   char* const* envp;
-  int input_fd;   // becomes descriptor 0
+  int input_fd;   // becomes descriptor 0; -1: the descriptors 0 to 2 stay as they are
   int output_fd;  // becomes descriptors 1 and 2
   int error_fd;   // close-on-exec; receives a ChildReport if the set-up or the exec fails
   bool reset_file_size_signal;
@@ -243,7 +243,9 @@ SysResult MoveForExec(int fd, int target) {
   } moves[] = {{plan.input_fd, STDIN_FILENO, ChildStep::kStandardInput},
                {plan.output_fd, STDOUT_FILENO, ChildStep::kStandardOutput},
                {plan.output_fd, STDERR_FILENO, ChildStep::kStandardError}};
+  // Without descriptors of its own to move, the child keeps the program's standard streams.
   for (const auto& move : moves) {
+    if (plan.input_fd < 0) break;
     if (const SysResult moved = MoveForExec(move.fd, move.target); moved.failed()) {
       FailInChild(plan.error_fd, move.step, moved.error);
     }
@@ -271,6 +273,13 @@ SysResult StartChild(const ChildPlan& plan) {
   const SysResult started = pid < 0 ? SysResult{-1, errno} : SysResult{pid, 0};
   sigprocmask(SIG_SETMASK, &saved, nullptr);
   return started;
+}
+
+// "signal: <name>[ (core dumped)]" for a child ended by a signal.
+Error KilledBy(int status) {
+  std::string text = "signal: " + SignalName(WTERMSIG(status));
+  if (CoreDumped(status)) text += " (core dumped)";
+  return Error::Failure(std::move(text));
 }
 
 // Reads the error pipe to its end (the child closed it by exec or by exit). Gives the child's
@@ -325,21 +334,67 @@ Expected<Invocation> Prepare(const std::string& name, const std::vector<std::str
   return invocation;
 }
 
-// Starts the program with the settings in its environment, hands the reading end of its output
-// pipe to drain(fd), which must read it to its end, then reaps the program and gives its exit
-// status.
-template <typename Drain>
-Expected<int> RunAndDrain(const std::string& name, const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& settings, Drain&& drain) {
-  // The child is given back the SIGXFSZ action the program started with, and the pipe must not
-  // take the number of a standard descriptor that was missing at start.
-  assert(InheritedStateSettled() && "RunProgram before SettleInheritedState");
-  Expected<Invocation> prepared =
-      UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments, settings); });
-  if (!prepared.ok()) return prepared.error();
-  const Invocation& invocation = prepared.value();
-  const std::string fork_exec = "fork/exec " + invocation.path;
+// While a program runs on the terminal, SIGINT and SIGQUIT typed there go to it alone: this
+// program ignores them until it has been reaped, then takes its previous actions back.
+class InteractiveSignalsIgnored {
+ public:
+  InteractiveSignalsIgnored() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &saved_interrupt_);
+    sigaction(SIGQUIT, &ignore, &saved_quit_);
+  }
+  ~InteractiveSignalsIgnored() {
+    sigaction(SIGINT, &saved_interrupt_, nullptr);
+    sigaction(SIGQUIT, &saved_quit_, nullptr);
+  }
 
+ private:
+  struct sigaction saved_interrupt_;
+  struct sigaction saved_quit_;
+};
+
+Expected<Finished> RunInherited(const Invocation& invocation, const std::string& fork_exec) {
+  int pipe_ends[2];
+  if (const SysResult opened = OpenPipe(pipe_ends); opened.failed()) {
+    return SystemFailure("pipe2", opened.error);
+  }
+  Descriptor error_read_end(pipe_ends[0]);
+  Descriptor error_write_end(pipe_ends[1]);
+  // As for a gathered run; it cannot fail for a valid signal.
+  (void)SetSignalAction(SIGCHLD, SIG_DFL);
+  const ChildPlan plan = {invocation.path.c_str(),
+                          invocation.argv.data(),
+                          const_cast<char* const*>(invocation.envp.data()),
+                          -1,
+                          -1,
+                          error_write_end.get(),
+                          !FileSizeSignalIgnoredAtStart()};
+  // The child has its own signal actions from here on (vfork returns once it has executed;
+  // fork copied them), so ignoring the two signals now does not reach it.
+  const SysResult started = StartChild(plan);
+  error_write_end.Close();
+  if (started.failed()) return SystemFailure(fork_exec, started.error);
+  const pid_t pid = static_cast<pid_t>(started.value);
+  InteractiveSignalsIgnored ignored;
+  if (const std::optional<ChildReport> report = ReadChildReport(error_read_end.get())) {
+    (void)Reap(pid);
+    return ChildFailure(invocation.path, *report);
+  }
+  Expected<int> status = Reap(pid);
+  if (!status.ok()) return status.error();
+  if (WIFSIGNALED(status.value())) return KilledBy(status.value());
+  Finished finished;
+  finished.status = WEXITSTATUS(status.value());
+  return finished;
+}
+
+// Runs the prepared program with standard input on /dev/null and standard output and error on
+// one pipe, hands the pipe's reading end to drain(fd), which must read it to its end, then
+// reaps the program and gives its exit status.
+template <typename Drain>
+Expected<int> RunPiped(const Invocation& invocation, const std::string& fork_exec, Drain&& drain) {
   const SysResult null_fd =
       RetryOnInterrupt([] { return open("/dev/null", O_RDONLY | O_CLOEXEC); });
   if (null_fd.failed()) return SystemFailure("open /dev/null", null_fd.error);
@@ -388,22 +443,29 @@ Expected<int> RunAndDrain(const std::string& name, const std::vector<std::string
 
   Expected<int> status = Reap(pid);
   if (!status.ok()) return status.error();
-  if (WIFSIGNALED(status.value())) {
-    std::string text = "signal: " + SignalName(WTERMSIG(status.value()));
-    if (CoreDumped(status.value())) text += " (core dumped)";
-    return Error::Failure(std::move(text));
-  }
+  if (WIFSIGNALED(status.value())) return KilledBy(status.value());
   return WEXITSTATUS(status.value());
 }
 
 }  // namespace
 
-Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments) {
+Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments,
+                              Streams streams) {
+  // The child is given back the SIGXFSZ action the program started with, and the pipe must not
+  // take the number of a standard descriptor that was missing at start.
+  assert(InheritedStateSettled() && "RunProgram before SettleInheritedState");
+  Expected<Invocation> prepared =
+      UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments, {}); });
+  if (!prepared.ok()) return prepared.error();
+  const Invocation& invocation = prepared.value();
+  const std::string fork_exec = "fork/exec " + invocation.path;
+  if (streams == Streams::kInherited) return RunInherited(invocation, fork_exec);
+
   // Nothing on the way from the start to the reaping allocates except the buffer's growth,
   // which drops what it cannot hold rather than fail.
   Finished finished;
-  Expected<int> status = RunAndDrain(name, arguments, {},
-                                     [&finished](int fd) { finished.output.ReadAll(fd); });
+  Expected<int> status =
+      RunPiped(invocation, fork_exec, [&finished](int fd) { finished.output.ReadAll(fd); });
   if (!status.ok()) return status.error();
   finished.status = status.value();
   return finished;
@@ -412,8 +474,13 @@ Expected<Finished> RunProgram(const std::string& name, const std::vector<std::st
 Expected<int> RunProgramWithOutput(const std::string& name, const std::vector<std::string>& arguments,
                                    const std::vector<std::string>& settings,
                                    const std::function<void(std::string_view)>& take) {
+  assert(InheritedStateSettled() && "RunProgramWithOutput before SettleInheritedState");
+  Expected<Invocation> prepared =
+      UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments, settings); });
+  if (!prepared.ok()) return prepared.error();
+  const Invocation& invocation = prepared.value();
   bool out_of_memory = false;
-  Expected<int> status = RunAndDrain(name, arguments, settings, [&](int fd) {
+  Expected<int> status = RunPiped(invocation, "fork/exec " + invocation.path, [&](int fd) {
     // One pipe's worth at a time, in a buffer that needs no allocation.
     static char buffer[kMinimumRead];
     for (;;) {

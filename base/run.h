@@ -60,6 +60,14 @@ struct Finished {
 // repeats an earlier entry's (the first one wins).
 std::vector<const char*> ChildEnvironment(const char* const* environment);
 
+// Where the program's standard streams go.
+enum class Streams {
+  kGathered,   // input from /dev/null; output and error gathered from one pipe into Finished
+  kInherited,  // this program's own three standard descriptors, so that it can use the
+               // terminal; nothing is gathered. Meanwhile SIGINT and SIGQUIT are ignored here,
+               // as system() does, so that Ctrl-C reaches only the program (an editor keeps it)
+};
+
 // Finds name on PATH and runs it with the given arguments (argument zero is name itself), in
 // the current directory, with the environment ChildEnvironment gives. The child starts with
 // an empty signal mask, every caught signal at its default action, SIGXFSZ as the program
@@ -77,7 +85,8 @@ std::vector<const char*> ChildEnvironment(const char* const* environment);
 // memory runs out, the rest is dropped and output.cut_short() says so), it is waited for, and
 // nothing on that way allocates except the buffer's growth, so its exit status always comes
 // back unless it was ended by a signal or could not be waited for.
-Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments);
+Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments,
+                              Streams streams = Streams::kGathered);
 
 // Runs a program like RunProgram, with the environment entries in settings ("NAME=value") in
 // place of any of the same name, but hands its output to take piece by piece as it arrives,

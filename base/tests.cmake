@@ -5,3 +5,5 @@ target_link_libraries(base_test PRIVATE ccommit_fd_io ccommit_sys_text
                       ccommit_process_state ccommit_temp_file ccommit_look_path ccommit_run)
 find_package(Threads REQUIRED)
 target_link_libraries(base_test PRIVATE Threads::Threads)
+ccommit_unit_test(safe_file_test base/safe_file_test.cc)
+target_link_libraries(safe_file_test PRIVATE ccommit_safe_file)

@@ -6,20 +6,25 @@
 #include <utility>
 
 #include "base/fd_io.h"
-#include "base/run.h"
 #include "base/temp_file.h"
 #include "text/white_space.h"
 
-std::vector<std::string> GitArguments(bool amend, bool sign, const std::string& message_path) {
-  std::vector<std::string> arguments = {"commit"};
-  if (amend) arguments.emplace_back("--amend");
-  if (sign) arguments.emplace_back("-S");
-  arguments.emplace_back("-F");
-  arguments.push_back(message_path);
-  return arguments;
-}
-
 namespace {
+
+// The switches of a GitRequest, in the order they are given to git.
+struct GitSwitch {
+  bool GitRequest::*flag;
+  std::string_view argument;
+};
+
+constexpr GitSwitch kGitSwitches[] = {
+    {&GitRequest::amend, "--amend"},
+    {&GitRequest::sign, "-S"},
+    {&GitRequest::signoff, "--signoff"},
+    {&GitRequest::no_verify, "--no-verify"},
+    {&GitRequest::all, "--all"},
+    {&GitRequest::edit, "-e"},
+};
 
 // The failure line after git's output when memory ran out while it was gathered: a constant,
 // so that printing it needs no memory.
@@ -40,7 +45,17 @@ void PrintTrimmed(OutputBuffer& output) {
 
 }  // namespace
 
-Expected<int> GitCommit(std::string_view message, bool amend, bool sign) {
+std::vector<std::string> GitArguments(const GitRequest& request, const std::string& message_path) {
+  std::vector<std::string> arguments = {"commit"};
+  for (const GitSwitch& option : kGitSwitches) {
+    if (request.*(option.flag)) arguments.emplace_back(option.argument);
+  }
+  arguments.emplace_back("-F");
+  arguments.push_back(message_path);
+  return arguments;
+}
+
+Expected<Finished> RunGitCommit(std::string_view message, const GitRequest& request) {
   Expected<std::unique_ptr<TempFile>> created =
       TempFile::Create(TempDirectory(std::getenv("TMPDIR")), kMessageFilePrefix);
   if (!created.ok()) return created.error();
@@ -48,14 +63,26 @@ Expected<int> GitCommit(std::string_view message, bool amend, bool sign) {
 
   if (Error failure = file.Write(message)) return failure;
 
-  Expected<Finished> git = RunProgram("git", GitArguments(amend, sign, file.path()));
+  Expected<Finished> git =
+      RunProgram("git", GitArguments(request, file.path()),
+                 request.edit ? Streams::kInherited : Streams::kGathered);
   // The file goes before anything is printed, so that nothing is left behind even if the
   // process dies writing git's output.
   file.Remove();
-  if (!git.ok()) return git.error();
+  return git;
+}
+
+void PrintGitOutput(OutputBuffer& output, const GitRequest& request) {
   // git has run and exited: from here on its status is the result, and nothing allocates.
   // Output that memory cut short is printed as far as it came, then the line that says so.
-  PrintTrimmed(git.value().output);
-  if (git.value().output.cut_short()) WriteOut(kCutShortLine);
+  if (request.edit) return;
+  PrintTrimmed(output);
+  if (output.cut_short()) WriteOut(kCutShortLine);
+}
+
+Expected<int> GitCommit(std::string_view message, const GitRequest& request) {
+  Expected<Finished> git = RunGitCommit(message, request);
+  if (!git.ok()) return git.error();
+  PrintGitOutput(git.value().output, request);
   return git.value().status;
 }

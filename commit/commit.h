@@ -8,19 +8,30 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/run.h"
+#include "commit/git_request.h"
 
 // The message file's name in the temporary directory: this prefix and a random number.
 inline constexpr std::string_view kMessageFilePrefix = "git_commit_";
 
-// git's arguments: commit [--amend] [-S] -F path, in that order.
-std::vector<std::string> GitArguments(bool amend, bool sign, const std::string& message_path);
+// git's arguments, always in this order whatever the order of the options:
+//   commit [--amend] [-S] [--signoff] [--no-verify] [--all] [-e] -F path
+std::vector<std::string> GitArguments(const GitRequest& request, const std::string& message_path);
 
-// Writes message to a new temporary file and runs git commit on it. When git ran and exited,
-// its output, trimmed of white space at both ends, is printed with one line feed and its exit
-// status is given back; otherwise the failure is. When memory ran out while git's output was
-// gathered, what came before is printed so, then the line "read: cannot allocate memory",
-// and git's exit status is still given back: git has done its work, and a script must not
-// take the commit for a failed one. The file is gone when this returns.
-Expected<int> GitCommit(std::string_view message, bool amend, bool sign);
+// Writes message to a new temporary file and runs git commit on it. Gives git's exit status
+// and its gathered output, not yet printed, or the failure that kept git from running to its
+// end. The file is gone when this returns. With request.edit git runs on the program's own
+// standard streams instead (its editor needs the terminal), and nothing is gathered.
+Expected<Finished> RunGitCommit(std::string_view message, const GitRequest& request);
+
+// Prints git's gathered output, trimmed of white space at both ends, and one line feed. When
+// memory ran out while it was gathered, what came before is printed so, then the line "read:
+// cannot allocate memory"; git's exit status still stands: git has done its work, and a
+// script must not take the commit for a failed one. Allocates nothing. After a run with
+// request.edit, git has written on the terminal itself and nothing is printed.
+void PrintGitOutput(OutputBuffer& output, const GitRequest& request);
+
+// RunGitCommit, then PrintGitOutput. Gives git's exit status, or the failure.
+Expected<int> GitCommit(std::string_view message, const GitRequest& request);
 
 #endif  // CCOMMIT_COMMIT_COMMIT_H_

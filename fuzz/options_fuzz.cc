@@ -19,8 +19,15 @@ namespace {
 
 constexpr std::string_view kEntries =
     "  -S\t对commit进行签名\n"
+    "  -all\n    \t自动暂存所有已跟踪文件的改动\n"
     "  -amend\n    \t覆盖上次提交信息\n"
-    "  -author\n    \t关于本软件开发者\n";
+    "  -author\n    \t关于本软件开发者\n"
+    "  -dry-run\n    \t只显示提交信息而不提交\n"
+    "  -edit\n    \t提交前在编辑器中修改提交信息\n"
+    "  -no-verify\n    \t跳过pre-commit和commit-msg钩子\n"
+    "  -retry\n    \t重新提交上次被拒绝的提交信息\n"
+    "  -signoff\n    \t在提交信息末尾添加Signed-off-by行\n"
+    "  -version\n    \t显示版本号\n";
 
 enum class Kind { kRun, kHelp, kError };
 
@@ -52,8 +59,15 @@ Reference ReferenceScan(const std::vector<std::string_view>& arguments) {
     const bool has_value = equals != std::string_view::npos;
     const std::string_view value = has_value ? rest.substr(equals + 1) : std::string_view();
     bool* field = name == "amend"    ? &out.options.amend
-                  : name == "S"      ? &out.options.S
+                  : name == "S"      ? &out.options.sign
                   : name == "author" ? &out.options.author
+                  : name == "retry"     ? &out.options.retry
+                  : name == "edit"      ? &out.options.edit
+                  : name == "dry-run"   ? &out.options.dry_run
+                  : name == "signoff"   ? &out.options.signoff
+                  : name == "no-verify" ? &out.options.no_verify
+                  : name == "all"       ? &out.options.all
+                  : name == "version"   ? &out.options.version
                                      : nullptr;
     if (field == nullptr) {
       if (name == "h" || name == "help") {
@@ -100,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(kind == expected.kind, "the scan ends the same way as the rules say");
   if (kind == Kind::kRun) {
     const Options& got = scanned.value().options;
-    FUZZ_CHECK(got.amend == expected.options.amend && got.S == expected.options.S &&
-                   got.author == expected.options.author,
+    FUZZ_CHECK(got == expected.options,
                "each switch ends with the value its last occurrence gave");
   }
   if (kind == Kind::kError) {
@@ -122,7 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string usage = UsageText(program);
   FUZZ_CHECK(usage == "Usage of " + std::string(program) + ":\n" + std::string(kEntries),
-             "the usage text names the program and lists the three switches");
-  FUZZ_CHECK(kEntries.size() == 106, "the entries are 106 bytes");
+             "the usage text names the program and lists every switch");
   return 0;
 }

@@ -18,6 +18,7 @@
 // Skipped, with the reason printed, under the sanitizers (their run time brings an allocator
 // of its own) and under qemu-user (each of the runs would start the emulator twice).
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -227,6 +228,27 @@ TEST_F(AllocationSweepTest, GitRefusingTheCommitWithFakeGit) {
       fake_git::Actions({fake_git::Out("On branch main\nnothing to commit, working tree clean\n"),
                          fake_git::Exit(1)}));
   Sweep(session, {}, SessionAsked());
+}
+
+// The refused message is kept in the git directory the fake git names: asking git for it and
+// writing the file happen after git ran, so memory running out there leaves the session as it
+// was (a piped session says nothing about keeping), and never a stray file beside the kept one.
+TEST_F(AllocationSweepTest, GitRefusingTheCommitKeepsTheMessageWithFakeGit) {
+  sandbox_.MakeDir("gitdir");
+  FakeGitSession session(
+      sandbox_, "git refusing, message kept, fake git", kShortAnswers,
+      fake_git::Actions({fake_git::Out("pre-commit: 1 problem\n"), fake_git::Exit(1)}),
+      {"FAKE_GIT_DIR=" + sandbox_.Path("gitdir"),
+       "FAKE_GIT_HEAD=0123456789abcdef0123456789abcdef01234567"});
+  Sweep(session, {}, SessionAsked());
+  DIR* dir = opendir(sandbox_.Path("gitdir/ccommit").c_str());
+  ASSERT_NE(dir, nullptr);
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  EXPECT_EQ(names, std::vector<std::string>{"MESSAGE"});
 }
 
 TEST_F(AllocationSweepTest, ShortSessionWithRealGit) {

@@ -11,10 +11,17 @@ inline std::string Usage(std::string_view program) {
   return "Usage of " + std::string(program) +
          ":\n"
          "  -S\t对commit进行签名\n"
+         "  -all\n    \t自动暂存所有已跟踪文件的改动\n"
          "  -amend\n    \t覆盖上次提交信息\n"
          "  -author\n    \t关于本软件开发者\n"
          "  -check\n    \t检查文件(缺省为标准输入)中的提交信息是否符合格式\n"
-         "  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式\n";
+         "  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式\n"
+         "  -dry-run\n    \t只显示提交信息而不提交\n"
+         "  -edit\n    \t提交前在编辑器中修改提交信息\n"
+         "  -no-verify\n    \t跳过pre-commit和commit-msg钩子\n"
+         "  -retry\n    \t重新提交上次被拒绝的提交信息\n"
+         "  -signoff\n    \t在提交信息末尾添加Signed-off-by行\n"
+         "  -version\n    \t显示版本号\n";
 }
 
 inline constexpr std::string_view kTypeList =

@@ -355,7 +355,34 @@ void Perform(const std::string& action) {
 
 }  // namespace
 
+// "git rev-parse --git-path <name> ...": prints FAKE_GIT_DIR/<name> and a line feed, then the
+// value of FAKE_GIT_HEAD and a line feed and exits 0, or, with FAKE_GIT_HEAD unset or empty
+// (a branch without commits), exits 1 after the path. Without FAKE_GIT_DIR it answers as
+// outside a repository. Its arguments go to rev_parse_argv in the record directory; the
+// record of the commit is left as it is.
+int RevParse(int argc, char** argv) {
+  const char* record_dir = std::getenv(fake_git::kRecordVariable);
+  if (record_dir != nullptr && *record_dir != '\0') {
+    std::string arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(argv[i]).push_back('\0');
+    WriteRecordFile(record_dir, "rev_parse_argv", arguments);
+  }
+  const char* git_dir = std::getenv(fake_git::kGitDirVariable);
+  if (git_dir == nullptr || *git_dir == '\0') {
+    WriteStream(STDERR_FILENO,
+                "fatal: not a git repository (or any of the parent directories): .git\n");
+    return 128;
+  }
+  const char* name = argc > 3 ? argv[3] : "";
+  WriteStream(STDOUT_FILENO, std::string(git_dir) + "/" + name + "\n");
+  const char* head = std::getenv(fake_git::kHeadVariable);
+  if (head == nullptr || *head == '\0') return 1;
+  WriteStream(STDOUT_FILENO, std::string(head) + "\n");
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "rev-parse") == 0) return RevParse(argc, argv);
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "-F") == 0) g_message_path = argv[i + 1];
   }

@@ -46,6 +46,14 @@
 //     message-to-dir     remove the file named after -F and put an empty directory of the
 //                        same name in its place
 //   <text> and <fifo> are percent-encoded (%XX for any byte); Encode() below does it.
+//
+//   "git rev-parse --git-path <name> --verify -q HEAD", which ccommit runs to find where a
+//   refused message is kept, does none of the above: it writes its arguments to
+//   <record dir>/rev_parse_argv (NUL after each) and answers from two variables:
+//     FAKE_GIT_DIR=<dir>    prints <dir>/<name>; unset: answers as outside a repository
+//                           ("fatal: not a git repository ...", status 128)
+//     FAKE_GIT_HEAD=<name>  prints it on the next line and exits 0; unset or empty: exits 1,
+//                           as on a branch without commits
 #ifndef CCOMMIT_TESTS_FAKE_GIT_H_
 #define CCOMMIT_TESTS_FAKE_GIT_H_
 
@@ -63,6 +71,8 @@ namespace fake_git {
 
 inline constexpr char kRecordVariable[] = "FAKE_GIT_RECORD";
 inline constexpr char kActionsVariable[] = "FAKE_GIT_ACTIONS";
+inline constexpr char kGitDirVariable[] = "FAKE_GIT_DIR";
+inline constexpr char kHeadVariable[] = "FAKE_GIT_HEAD";
 
 // Percent-encodes every byte that is not an ASCII letter or digit.
 std::string Encode(std::string_view text);
@@ -108,6 +118,8 @@ struct Record {
   std::optional<std::string> message;
   int message_mode = -1;
   std::string message_error;
+  // The arguments of the last "git rev-parse" run, argv[0] included (empty if none ran).
+  std::vector<std::string> rev_parse_argv;
 
   // Whether signal number sig is set in a /proc/self/status mask.
   static bool Has(uint64_t mask, int sig) { return (mask >> (sig - 1)) & 1; }

@@ -136,6 +136,7 @@ std::string PatternBytes(size_t count) {
 
 Record ReadRecord(const std::string& dir) {
   Record record;
+  record.rev_parse_argv = SplitNul(ReadFile(dir + "/rev_parse_argv").value_or(""));
   const std::optional<std::string> argv = ReadFile(dir + "/argv");
   if (!argv) return record;
   record.ran = true;

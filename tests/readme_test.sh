@@ -4,8 +4,8 @@
 # one are its output (empty lines at the end do not count). The commands of each README run in
 # one shell, in order, in a new throw-away repository where login.c has been committed and then
 # changed, with the built ccommit first on PATH.
-# Also checks what the READMEs say about git keeping the message in COMMIT_EDITMSG for the
-# failures they name but do not show.
+# Also checks what the READMEs say about the message being kept after the refusals they name
+# but do not show.
 # Usage: readme_test.sh CCOMMIT_BINARY README...
 # Exit status 77 (skipped) when git is not installed.
 set -uo pipefail
@@ -81,31 +81,34 @@ for readme in "$@"; do
   done
 done
 
-# The failures that the READMEs name without showing them: after a commit-msg hook or a
-# signature has failed, the message is in COMMIT_EDITMSG; after a pre-commit hook has failed,
-# it is not (COMMIT_EDITMSG keeps the message of the commit before).
+# The refusals that the READMEs name without showing them: after a commit-msg hook, a
+# signature or a pre-commit hook has refused the commit, or with nothing staged, the message is
+# kept and -retry -dry-run prints it.
 repo=$work/refusals
 new_repository "$repo"
 cd "$repo"
 git add login.c
-editmsg=$(git rev-parse --git-path COMMIT_EDITMSG)
-# refused NAME EXPECTED_STATUS EXPECTED_COMMIT_EDITMSG [OPTION]: runs ccommit with the subject
-# NAME and compares its status and COMMIT_EDITMSG afterwards.
+# refused NAME EXPECTED_STATUS [OPTION]: runs ccommit with the subject NAME and compares its
+# status and the kept message afterwards.
 refused() {
   local status=0
-  printf '%s\n' fix login "$1" | ccommit ${4-} >"$work/output" 2>&1 || status=$?
+  printf '%s\n' fix login "$1" | ccommit ${3-} >"$work/output" 2>&1 || status=$?
   if [ "$status" -eq "$2" ]; then pass; else
     fail "$1: ccommit exit status $status, not $2" "$(cat "$work/output")"; fi
-  expect_equal "$1: COMMIT_EDITMSG" "$3" "$(cat "$editmsg")"
+  expect_equal "$1: kept message" "fix(login): $1" "$(ccommit -retry -dry-run)"
 }
 printf '#!/bin/sh\nexit 1\n' >.git/hooks/commit-msg
 chmod +x .git/hooks/commit-msg
-refused "commit-msg hook" 1 "fix(login): commit-msg hook"
+refused "commit-msg hook" 1
 rm .git/hooks/commit-msg
 git config gpg.program false
-refused "signature" 128 "fix(login): signature" -S
+refused "signature" 128 -S
+git config --unset gpg.program
 printf '#!/bin/sh\nexit 1\n' >.git/hooks/pre-commit
 chmod +x .git/hooks/pre-commit
-refused "pre-commit hook" 1 "fix(login): signature"
+refused "pre-commit hook" 1
+rm .git/hooks/pre-commit
+git commit -q -m "feat(login): checked"
+refused "nothing staged" 1
 
 checks_summary readme

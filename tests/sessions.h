@@ -95,13 +95,16 @@ class Session {
 
 class FakeGitSession : public Session {
  public:
-  FakeGitSession(const Sandbox& sandbox, std::string name, std::string input, std::string actions)
+  // env: entries added to the sandbox's environment.
+  FakeGitSession(const Sandbox& sandbox, std::string name, std::string input, std::string actions,
+                 std::vector<std::string> env = {})
       : Session(sandbox), name_(std::move(name)), input_(std::move(input)),
-        actions_(std::move(actions)) {}
+        actions_(std::move(actions)), env_(std::move(env)) {}
 
   std::string name() const override { return name_; }
   Command Ccommit() const override {
     Command command = sandbox_->Ccommit({}, input_, actions_);
+    command.env.insert(command.env.end(), env_.begin(), env_.end());
     command.stdin_kind = Input::kFile;
     return command;
   }
@@ -123,6 +126,7 @@ class FakeGitSession : public Session {
   std::string name_;
   std::string input_;
   std::string actions_;
+  std::vector<std::string> env_;
 };
 
 class RealGitSession : public Session {

@@ -22,6 +22,8 @@ constexpr std::string_view kEntries =
     "  -all\n    \t自动暂存所有已跟踪文件的改动\n"
     "  -amend\n    \t覆盖上次提交信息\n"
     "  -author\n    \t关于本软件开发者\n"
+    "  -check\n    \t检查文件(缺省为标准输入)中的提交信息是否符合格式\n"
+    "  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式\n"
     "  -dry-run\n    \t只显示提交信息而不提交\n"
     "  -edit\n    \t提交前在编辑器中修改提交信息\n"
     "  -no-verify\n    \t跳过pre-commit和commit-msg钩子\n"
@@ -68,6 +70,8 @@ Reference ReferenceScan(const std::vector<std::string_view>& arguments) {
                   : name == "no-verify" ? &out.options.no_verify
                   : name == "all"       ? &out.options.all
                   : name == "version"   ? &out.options.version
+                  : name == "check"     ? &out.options.check
+                  : name == "check-range" ? &out.options.check_range
                                      : nullptr;
     if (field == nullptr) {
       if (name == "h" || name == "help") {

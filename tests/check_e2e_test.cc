@@ -4,11 +4,11 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "real_git.h"
 
 namespace e2e {
 namespace {
@@ -162,21 +162,6 @@ TEST_F(CheckTest, AHundredMegabyteMessageIsChecked) {
   sandbox_.WriteFile("long.txt", one_line);
   const Result long_line = Check({"-check", "long.txt"}, "", Input::kNull);
   EXPECT_EQ(long_line.Describe(), "exit 0");
-}
-
-std::string FindGit() {
-  const char* path = std::getenv("PATH");
-  std::string_view entries = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (!entries.empty()) {
-    const size_t colon = entries.find(':');
-    const std::string dir(entries.substr(0, colon));
-    if (!dir.empty() && dir.front() == '/' && access((dir + "/git").c_str(), X_OK) == 0) {
-      return dir + "/git";
-    }
-    if (colon == std::string_view::npos) break;
-    entries.remove_prefix(colon + 1);
-  }
-  return "";
 }
 
 // A throw-away repository with the real git; ccommit and git both on PATH.

@@ -1,0 +1,112 @@
+// A line editor as a small state machine with no terminal in it: bytes typed on a terminal go
+// in (KeyDecoder turns them into keys), the line and the cursor come out (LineEditor), and the
+// screen is drawn again from that state (RenderLine). The terminal's modes, its size and its
+// signals are base/terminal.h's; app/ joins the two.
+#ifndef CCOMMIT_EDITOR_LINE_EDITOR_H_
+#define CCOMMIT_EDITOR_LINE_EDITOR_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One key, or one piece of text, typed on the terminal.
+struct Key {
+  enum class Kind {
+    kText,        // text: printable characters (a paste's line breaks and tabs became spaces)
+    kEnter,       // CR or LF outside a paste
+    kLeft,        // Left, Ctrl-B
+    kRight,       // Right, Ctrl-F
+    kHome,        // Home, Ctrl-A
+    kEnd,         // End, Ctrl-E
+    kWordLeft,    // Alt-B, Ctrl-Left, Alt-Left
+    kWordRight,   // Alt-F, Ctrl-Right, Alt-Right
+    kBackspace,   // DEL (0x7f), Ctrl-H
+    kDelete,      // Delete (ESC [ 3 ~)
+    kEndOrDelete, // Ctrl-D: the end of input on an empty line, else Delete
+    kKillToStart, // Ctrl-U
+    kKillToEnd,   // Ctrl-K
+    kKillWord,    // Ctrl-W: the word before the cursor, and the spaces after it
+    kUp,          // Up, Ctrl-P: the earlier answer before the one shown
+    kDown,        // Down, Ctrl-N: the later one
+    kRedraw,      // Ctrl-L
+  };
+  Kind kind;
+  std::string text;  // for kText only
+};
+
+// Turns typed bytes into keys. Escape sequences (CSI, SS3, Alt-<key>) may arrive split across
+// reads: an unfinished one waits for the next Feed. A sequence the editor does not know is
+// consumed whole and gives no key; so does every C0 control character without a meaning here.
+// A bracketed paste (ESC [ 200 ~ ... ESC [ 201 ~) gives its text as kText: its CR LF, CR, LF
+// and tab become one space each, its other control characters are dropped. Bytes that are not
+// valid UTF-8 pass through as text (the editor shows them, see RenderLine).
+class KeyDecoder {
+ public:
+  // Appends to keys every key that bytes complete.
+  void Feed(std::string_view bytes, std::vector<Key>& keys);
+  // Whether an unfinished escape sequence waits for more bytes.
+  bool pending() const;
+  // No more bytes came in time after a lone ESC or an unfinished sequence: it is dropped.
+  void Expire();
+
+ private:
+  std::string pending_;    // an unfinished escape sequence
+  bool in_paste_ = false;  // between ESC [ 200 ~ and ESC [ 201 ~
+};
+
+// The answer being edited: its text (UTF-8, which may hold invalid bytes typed on a terminal
+// that is not UTF-8) and the cursor, a byte offset into it that is always at the start of a
+// character. Movements and deletions act on one character together with the zero-width
+// characters (combining marks) that follow it. A word is a run of characters that are not
+// white space.
+class LineEditor {
+ public:
+  enum class Outcome {
+    kEditing,     // the answer is not finished
+    kAccepted,    // Enter: line() is the answer
+    kEndOfInput,  // Ctrl-D on an empty line
+  };
+
+  // history: the earlier answers to the same question, oldest first; Up shows them from the
+  // newest back, Down comes forward again to the text being typed. initial: the text the line
+  // starts with, the cursor at its end.
+  explicit LineEditor(std::vector<std::string> history = {}, std::string initial = {});
+
+  Outcome Apply(const Key& key);
+
+  const std::string& line() const { return line_; }
+  size_t cursor() const { return cursor_; }
+
+ private:
+  std::vector<std::string> history_;
+  size_t shown_;        // index into history_, history_.size() for the line being typed
+  std::string typed_;   // the line being typed, kept while an earlier answer is shown
+  std::string line_;
+  size_t cursor_ = 0;
+};
+
+// Where drawing left the cursor, relative to the first row of the prompt.
+struct ScreenPlace {
+  size_t rows = 1;        // rows the prompt and the line take
+  size_t cursor_row = 0;  // the row the cursor is on, 0 the prompt's first row
+};
+
+// The bytes that draw prompt and line again from the start of the prompt's first row (the
+// cursor being at previous.cursor_row of what was drawn before; a fresh place for the first
+// drawing, or after the terminal was given away and taken back), clear what the previous
+// drawing left below, and put the cursor at its place. Lines longer than columns wrap onto
+// further rows: a wide character that does not fit on a row starts the next one. Columns are
+// counted with the text library's display widths; every byte that is not valid UTF-8 is shown
+// as U+FFFD in reverse video and takes one column. The prompt holds no control character.
+// Rows end with an explicit CR LF, so that the drawing does not depend on the terminal's
+// automatic margins. Gives the bytes and sets *place to where the cursor is now.
+std::string RenderLine(std::string_view prompt, std::string_view line, size_t cursor,
+                       size_t columns, const ScreenPlace& previous, ScreenPlace* place);
+
+// The bytes that leave the drawing, the cursor below its last row at the start of a fresh
+// line, as the terminal's own echo of Enter would: after an answer, and before the terminal
+// is given away (Ctrl-Z, a signal).
+std::string LeaveLine(const ScreenPlace& place);
+
+#endif  // CCOMMIT_EDITOR_LINE_EDITOR_H_

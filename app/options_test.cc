@@ -163,6 +163,19 @@ TEST(ScanArguments, RecordsWhichSwitchesWereNamed) {
   }
 }
 
+// The kept file and the retry hint name the git switches as the user types them: each name
+// must be the option that sets its flag, and only that flag.
+TEST(ScanArguments, EveryGitSwitchsNameIsItsOption) {
+  for (const GitSwitch& option : kGitSwitches) {
+    const std::string argument = "-" + std::string(option.name);
+    const Expected<CommandLine> result = ScanArguments(std::vector<std::string_view>{argument});
+    ASSERT_TRUE(result.ok()) << argument;
+    Options expected;
+    expected.*(option.flag) = true;
+    EXPECT_TRUE(result.value().options == expected) << argument;
+  }
+}
+
 TEST(UsageText, ListsTheSwitchesSortedByName) {
   const std::string first_three =
       "  -S\t对commit进行签名\n"

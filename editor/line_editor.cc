@@ -220,12 +220,21 @@ size_t PreviousBoundary(std::string_view line, size_t at) {
   return at;
 }
 
-// The first character start at or after `at`. An edit can join bytes that were invalid apart
-// into one character (or a character and the marks after it); the cursor then moves past it.
-size_t AlignForward(std::string_view line, size_t at) {
-  size_t boundary = 0;
-  while (boundary < at) boundary = NextBoundary(line, boundary);
-  return boundary;
+// A character start at least four bytes before `at`, or 0. Decoding up to it never looks at a
+// byte from `at` on (a UTF-8 sequence is at most four bytes long), so it stays a character
+// start whatever an edit at `at` does.
+size_t StartBefore(std::string_view line, size_t at) {
+  size_t start = at;
+  while (start > 0 && start + 4 > at) start = PreviousBoundary(line, start);
+  return start;
+}
+
+// The first character start at or after `at`, counted from `start`, a character start before
+// it. An edit can join bytes that were invalid apart into one character, or put a character
+// before a combining mark; the cursor then goes past the whole character.
+size_t AlignForward(std::string_view line, size_t start, size_t at) {
+  while (start < at) start = NextBoundary(line, start);
+  return start;
 }
 
 bool IsSpaceAt(std::string_view line, size_t at) {
@@ -253,9 +262,10 @@ LineEditor::LineEditor(std::vector<std::string> history, std::string initial)
     : history_(std::move(history)), shown_(history_.size()), line_(std::move(initial)),
       cursor_(line_.size()) {}
 
-void LineEditor::Erase(size_t from, size_t to) {
-  line_.erase(from, to - from);
-  cursor_ = AlignForward(line_, from);
+void LineEditor::Replace(size_t from, size_t to, std::string_view text) {
+  const size_t start = StartBefore(line_, from);
+  line_.replace(from, to - from, text);
+  cursor_ = AlignForward(line_, start, from + text.size());
 }
 
 void LineEditor::Show(size_t index) {
@@ -273,8 +283,7 @@ LineEditor::Outcome LineEditor::Apply(const Key& key) {
       std::string text;
       std::copy_if(key.text.begin(), key.text.end(), std::back_inserter(text),
                    [](char c) { return !IsControl(static_cast<unsigned char>(c)); });
-      line_.insert(cursor_, text);
-      cursor_ = AlignForward(line_, cursor_ + text.size());
+      Replace(cursor_, cursor_, text);
       break;
     }
     case Key::Kind::kEnter: return Outcome::kAccepted;
@@ -289,17 +298,17 @@ LineEditor::Outcome LineEditor::Apply(const Key& key) {
     case Key::Kind::kWordLeft: cursor_ = WordStart(line_, cursor_); break;
     case Key::Kind::kWordRight: cursor_ = WordEnd(line_, cursor_); break;
     case Key::Kind::kBackspace:
-      if (cursor_ > 0) Erase(PreviousBoundary(line_, cursor_), cursor_);
+      if (cursor_ > 0) Replace(PreviousBoundary(line_, cursor_), cursor_, {});
       break;
     case Key::Kind::kEndOrDelete:
       if (line_.empty()) return Outcome::kEndOfInput;
       [[fallthrough]];
     case Key::Kind::kDelete:
-      if (cursor_ < end) Erase(cursor_, NextBoundary(line_, cursor_));
+      if (cursor_ < end) Replace(cursor_, NextBoundary(line_, cursor_), {});
       break;
-    case Key::Kind::kKillToStart: Erase(0, cursor_); break;
-    case Key::Kind::kKillToEnd: Erase(cursor_, end); break;
-    case Key::Kind::kKillWord: Erase(WordStart(line_, cursor_), cursor_); break;
+    case Key::Kind::kKillToStart: Replace(0, cursor_, {}); break;
+    case Key::Kind::kKillToEnd: Replace(cursor_, end, {}); break;
+    case Key::Kind::kKillWord: Replace(WordStart(line_, cursor_), cursor_, {}); break;
     case Key::Kind::kUp:
       if (shown_ > 0) Show(shown_ - 1);
       break;

@@ -346,7 +346,7 @@ class Drawer {
  public:
   Drawer(std::string& out, size_t columns) : out_(out), columns_(columns) {}
 
-  // Draws text; if mark is not npos, notes where the character at that offset lands.
+  // Draws text; if mark is not npos, notes where the character that holds that offset lands.
   void Draw(std::string_view text, size_t mark, Spot* marked) {
     for (size_t at = 0; at < text.size();) {
       const DecodedChar c = DecodeFirst(text.substr(at));
@@ -355,7 +355,7 @@ class Drawer {
                                !(c.code_point >= 0x7f && c.code_point < 0xa0);
       const size_t width = shown_as_is ? DisplayWidth(text.substr(at, c.length)) : 1;
       if (width > 0 && spot_.column + width > columns_) BreakRow();
-      if (at == mark) *marked = spot_;
+      if (at <= mark && mark < at + c.length) *marked = spot_;
       if (shown_as_is) {
         out_.append(text.substr(at, c.length));
       } else {
@@ -403,13 +403,13 @@ std::string RenderLine(std::string_view prompt, std::string_view line, size_t cu
     out += '\r';
     AppendMove(out, cursor_spot.column, 'C');
   }
-  *place = ScreenPlace{end.row + 1, cursor_spot.row};
+  *place = ScreenPlace{end.row + 1, cursor_spot.row, end.column == 0 && end.row > 0};
   return out;
 }
 
 std::string LeaveLine(const ScreenPlace& place) {
   std::string out;
   AppendMove(out, place.rows - 1 - std::min(place.cursor_row, place.rows - 1), 'B');
-  out += "\r\n";
+  out += place.last_row_empty ? "\r" : "\r\n";
   return out;
 }

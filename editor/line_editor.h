@@ -130,6 +130,8 @@ class LineEditor {
 struct ScreenPlace {
   size_t rows = 1;        // rows the prompt and the line take
   size_t cursor_row = 0;  // the row the cursor is on, 0 the prompt's first row
+  // The last row is empty: the cursor went there after a full row. Leaving needs no new line.
+  bool last_row_empty = false;
 };
 
 // The bytes that draw prompt and line again from the start of the prompt's first row (the

@@ -330,18 +330,16 @@ struct Spot {
   size_t column = 0;
 };
 
-void AppendNumber(std::string& out, size_t n) { out += std::to_string(n); }
-
-// ESC [ n <final>, for n > 0.
+// ESC [ n <final>: a cursor move by n, nothing for 0.
 void AppendMove(std::string& out, size_t n, char final) {
   if (n == 0) return;
   out += "\x1b[";
-  AppendNumber(out, n);
+  out += std::to_string(n);
   out += final;
 }
 
-// Writes text from *spot on, breaking rows at `columns` (at least 2), and reports in
-// *cursor_spot where the character at byte offset `cursor` is drawn (or would be, at the end).
+// Writes texts one after the other from the start of a row, breaking rows before a character
+// that would pass `columns` (at least 2), and keeps the spot where the next one would go.
 class Drawer {
  public:
   Drawer(std::string& out, size_t columns) : out_(out), columns_(columns) {}

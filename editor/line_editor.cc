@@ -266,6 +266,24 @@ void LineEditor::Replace(size_t from, size_t to, std::string_view text) {
   const size_t start = StartBefore(line_, from);
   line_.replace(from, to - from, text);
   cursor_ = AlignForward(line_, start, from + text.size());
+  DropC1Controls(from);
+}
+
+void LineEditor::DropC1Controls(size_t at) {
+  // U+0080 to U+009F (C2 80 to C2 9F) are controls as well (U+009B is a CSI). The pieces of
+  // one may arrive in separate keys, or meet when what stood between them is deleted, so the
+  // bytes on both sides of the change are looked at.
+  size_t p = at > 0 ? at - 1 : 0;
+  while (p + 1 < line_.size() && p <= cursor_) {
+    const auto second = static_cast<unsigned char>(line_[p + 1]);
+    if (static_cast<unsigned char>(line_[p]) == 0xc2 && second >= 0x80 && second <= 0x9f) {
+      line_.erase(p, 2);
+      cursor_ = cursor_ >= p + 2 ? cursor_ - 2 : p;
+      if (p > 0) --p;  // the bytes that now meet may make another
+    } else {
+      ++p;
+    }
+  }
 }
 
 void LineEditor::Show(size_t index) {

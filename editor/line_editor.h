@@ -117,6 +117,8 @@ class LineEditor {
   // Replaces the bytes [from, to) with text and puts the cursor after it.
   void Replace(size_t from, size_t to, std::string_view text);
   // Shows history_[index], or the line being typed for index == history_.size().
+  // Removes the C1 control characters that a change at byte at may have completed.
+  void DropC1Controls(size_t at);
   void Show(size_t index);
 
   std::vector<std::string> history_;

@@ -267,13 +267,25 @@ bool HasControl(std::string_view text) {
   return false;
 }
 
+// A C0 control, DEL, or a C1 control (U+0080 to U+009F) encoded in UTF-8.
+bool HasAnyControl(std::string_view text) {
+  if (HasControl(text)) return true;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (static_cast<unsigned char>(text[i]) == 0xc2 && second >= 0x80 && second <= 0x9f) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Random bytes, heavy in what starts and fills escape sequences and pastes, never put a
 // control character into the line nor leave the cursor inside a character.
 TEST(LineEditor, RandomInputNeverPutsAControlIntoTheLine) {
   static const char* const kPieces[] = {
       "\x1b", "\x1b", "[", "O", "0", "1", "2", "3", ";", "~", "A", "D", "H", "b", " ", "a",
       "\r", "\n", "\t", "\x01", "\x04", "\x08", "\x17", "\x7f", "\x18", "\x1b[200~",
-      "\x1b[201~", "\xe4", "\xb8", "\xad", "\xcc\x81", "\xff",
+      "\x1b[201~", "\xe4", "\xb8", "\xad", "\xcc\x81", "\xff", "\xc2", "\x9b", "\xc2\x85",
   };
   std::mt19937 random(20261215);
   std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
@@ -290,7 +302,8 @@ TEST(LineEditor, RandomInputNeverPutsAControlIntoTheLine) {
       for (const Key& key : keys) {
         ASSERT_FALSE(HasControl(key.text)) << Describe({key});
         if (editor.Apply(key) != LineEditor::Outcome::kEditing) editor = LineEditor();
-        ASSERT_FALSE(HasControl(editor.line())) << Describe({{Kind::kText, editor.line()}});
+        ASSERT_FALSE(HasAnyControl(editor.line()))
+            << testing::PrintToString(key.text) << " gives " << testing::PrintToString(editor.line());
         // Left then Right comes back only from the start of a character.
         if (editor.cursor() > 0) {
           LineEditor moved = editor;

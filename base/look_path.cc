@@ -33,8 +33,6 @@ std::string CleanPath(std::string_view path) {
   return cleaned.empty() ? "." : cleaned;
 }
 
-namespace {
-
 bool IsExecutableFile(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
@@ -43,7 +41,10 @@ bool IsExecutableFile(const std::string& path) {
   return false;
 }
 
-}  // namespace
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
 
 Expected<std::string> LookPath(std::string_view name, const char* path_value) {
   const std::string prefix = "exec: \"" + std::string(name) + "\": ";

@@ -40,6 +40,7 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() { Close(); }
   int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
   void Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
@@ -390,11 +391,15 @@ Expected<Finished> RunInherited(const Invocation& invocation, const std::string&
   return finished;
 }
 
-// Runs the prepared program with standard input on /dev/null and standard output and error on
-// one pipe, hands the pipe's reading end to drain(fd), which must read it to its end, then
-// reaps the program and gives its exit status.
-template <typename Drain>
-Expected<int> RunPiped(const Invocation& invocation, const std::string& fork_exec, Drain&& drain) {
+// A child started by StartPiped: its process and the reading end of its output pipe.
+struct PipedChild {
+  pid_t pid;
+  int read_fd;
+};
+
+// Starts the prepared program with standard input on /dev/null and standard output and error
+// on one pipe, and gives it once it has executed.
+Expected<PipedChild> StartPiped(const Invocation& invocation, const std::string& fork_exec) {
   const SysResult null_fd =
       RetryOnInterrupt([] { return open("/dev/null", O_RDONLY | O_CLOEXEC); });
   if (null_fd.failed()) return SystemFailure("open /dev/null", null_fd.error);
@@ -434,17 +439,43 @@ Expected<int> RunPiped(const Invocation& invocation, const std::string& fork_exe
     (void)Reap(pid);
     return ChildFailure(invocation.path, *report);
   }
-  error_read_end.Close();
+  return PipedChild{pid, read_end.Release()};
+}
 
-  // The child runs now. Everything it and any process that inherited the pipe from it write
-  // is read, until all of them have closed it; only then is the child reaped.
+// Hands the started child's pipe to drain(fd), which must read it to its end, closes it, then
+// reaps the child and gives its exit status.
+template <typename Drain>
+Expected<int> FinishPiped(const PipedChild& child, Drain&& drain) {
+  // Everything the child and any process that inherited the pipe from it write is read, until
+  // all of them have closed it; only then is the child reaped.
+  Descriptor read_end(child.read_fd);
   drain(read_end.get());
   read_end.Close();
 
-  Expected<int> status = Reap(pid);
+  Expected<int> status = Reap(child.pid);
   if (!status.ok()) return status.error();
   if (WIFSIGNALED(status.value())) return KilledBy(status.value());
   return WEXITSTATUS(status.value());
+}
+
+// StartPiped, then FinishPiped.
+template <typename Drain>
+Expected<int> RunPiped(const Invocation& invocation, const std::string& fork_exec, Drain&& drain) {
+  Expected<PipedChild> child = StartPiped(invocation, fork_exec);
+  if (!child.ok()) return child.error();
+  return FinishPiped(child.value(), drain);
+}
+
+// Drains fd into a Finished, for StartedProgram::Finish and RunProgram.
+Expected<Finished> FinishGathering(const PipedChild& child) {
+  // Nothing on the way to the reaping allocates except the buffer's growth, which drops what
+  // it cannot hold rather than fail.
+  Finished finished;
+  Expected<int> status =
+      FinishPiped(child, [&finished](int fd) { finished.output.ReadAll(fd); });
+  if (!status.ok()) return status.error();
+  finished.status = status.value();
+  return finished;
 }
 
 }  // namespace
@@ -460,15 +491,37 @@ Expected<Finished> RunProgram(const std::string& name, const std::vector<std::st
   const Invocation& invocation = prepared.value();
   const std::string fork_exec = "fork/exec " + invocation.path;
   if (streams == Streams::kInherited) return RunInherited(invocation, fork_exec);
+  Expected<PipedChild> child = StartPiped(invocation, fork_exec);
+  if (!child.ok()) return child.error();
+  return FinishGathering(child.value());
+}
 
-  // Nothing on the way from the start to the reaping allocates except the buffer's growth,
-  // which drops what it cannot hold rather than fail.
-  Finished finished;
-  Expected<int> status =
-      RunPiped(invocation, fork_exec, [&finished](int fd) { finished.output.ReadAll(fd); });
-  if (!status.ok()) return status.error();
-  finished.status = status.value();
-  return finished;
+StartedProgram::StartedProgram(StartedProgram&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), fd_(std::exchange(other.fd_, -1)) {}
+
+StartedProgram::~StartedProgram() {
+  if (pid_ < 0) return;
+  close(fd_);
+  (void)Reap(pid_);
+}
+
+Expected<Finished> StartedProgram::Finish() {
+  assert(pid_ >= 0 && "Finish of a program already finished");
+  const PipedChild child = {std::exchange(pid_, -1), std::exchange(fd_, -1)};
+  return FinishGathering(child);
+}
+
+Expected<StartedProgram> StartProgram(const std::string& name,
+                                      const std::vector<std::string>& arguments,
+                                      const std::vector<std::string>& settings) {
+  assert(InheritedStateSettled() && "StartProgram before SettleInheritedState");
+  Expected<Invocation> prepared =
+      UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments, settings); });
+  if (!prepared.ok()) return prepared.error();
+  const Invocation& invocation = prepared.value();
+  Expected<PipedChild> child = StartPiped(invocation, "fork/exec " + invocation.path);
+  if (!child.ok()) return child.error();
+  return StartedProgram(child.value().pid, child.value().read_fd);
 }
 
 Expected<int> RunProgramWithOutput(const std::string& name, const std::vector<std::string>& arguments,

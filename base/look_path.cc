@@ -33,6 +33,8 @@ std::string CleanPath(std::string_view path) {
   return cleaned.empty() ? "." : cleaned;
 }
 
+namespace {
+
 bool IsExecutableFile(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
@@ -40,6 +42,8 @@ bool IsExecutableFile(const std::string& path) {
   if (errno == ENOSYS || errno == EPERM) return (info.st_mode & 0111) != 0;
   return false;
 }
+
+}  // namespace
 
 bool PathExists(const std::string& path) {
   struct stat info;

@@ -10,10 +10,8 @@ namespace {
 
 // The files named by the first run, in the order of its lines after the first.
 constexpr std::string_view kConcludingFiles[] = {"MERGE_HEAD", "CHERRY_PICK_HEAD", "REVERT_HEAD"};
-constexpr std::string_view kPreCommitHook = "hooks/pre-commit";
 
-// Its arguments: whether this is a working tree, where those files are (core.hooksPath
-// included), and HEAD's object name on a last line of its own when the branch has a commit
+// Its arguments: whether this is a working tree, where those files are, and HEAD's object name on a last line of its own when the branch has a commit
 // (without one, --verify -q prints nothing and the status is 1).
 std::vector<std::string> RepositoryArguments() {
   std::vector<std::string> arguments = {"rev-parse", "--is-inside-work-tree"};
@@ -21,8 +19,6 @@ std::vector<std::string> RepositoryArguments() {
     arguments.emplace_back("--git-path");
     arguments.emplace_back(file);
   }
-  arguments.emplace_back("--git-path");
-  arguments.emplace_back(kPreCommitHook);
   arguments.insert(arguments.end(), {"--verify", "-q", "HEAD"});
   return arguments;
 }
@@ -63,9 +59,8 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 // What the first run tells.
 struct RepositoryState {
-  bool has_head = false;         // the branch has a commit
-  bool concluding = false;       // a merge, cherry-pick or revert waits to be committed
-  bool pre_commit_hook = false;  // a pre-commit hook would run, and it may stage changes
+  bool has_head = false;    // the branch has a commit
+  bool concluding = false;  // a merge, cherry-pick or revert waits to be committed
 };
 
 enum class Place { kOutsideWorkTree, kWorkTree, kUnknown };
@@ -78,16 +73,15 @@ Place ReadRepository(const Finished& run, RepositoryState& state) {
   if (run.status != 0 && run.status != 1) return Place::kUnknown;
   const std::vector<std::string_view> lines = Lines(output);
   if (!lines.empty() && lines[0] == "false") return Place::kOutsideWorkTree;
-  const size_t paths = std::size(kConcludingFiles) + 1;
+  const size_t paths = std::size(kConcludingFiles);
   state.has_head = run.status == 0;
   if (lines.size() != 1 + paths + (state.has_head ? 1 : 0) || lines[0] != "true" ||
       (state.has_head && !IsObjectName(lines.back()))) {
     return Place::kUnknown;
   }
-  for (size_t i = 0; i < std::size(kConcludingFiles); ++i) {
+  for (size_t i = 0; i < paths; ++i) {
     if (PathExists(std::string(lines[1 + i]))) state.concluding = true;
   }
-  state.pre_commit_hook = IsExecutableFile(std::string(lines[paths]));
   return Place::kWorkTree;
 }
 
@@ -97,9 +91,10 @@ std::optional<std::string_view> RefusalLine(const RepositoryState& state, const 
                                             std::optional<int> changes) {
   // git refuses to amend on a branch without commits before anything else.
   if (request.amend) return state.has_head ? std::nullopt : std::optional(kNothingToAmendLine);
-  // An empty commit may conclude a merge; a cherry-pick or revert has its own advice; a hook
-  // may stage changes itself before git looks.
-  if (state.concluding || (state.pre_commit_hook && !request.no_verify)) return std::nullopt;
+  // An empty commit may conclude a merge; a cherry-pick or revert has its own advice. (What a
+  // pre-commit hook stages does not count: git decides that there are changes before it
+  // reads the index the hook may have changed.)
+  if (state.concluding) return std::nullopt;
   // Without a commit, git diff HEAD fails: -all is then left to git.
   if (changes != 0) return std::nullopt;
   return request.all ? kNothingChangedLine : kNothingStagedLine;

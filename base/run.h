@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -102,21 +103,26 @@ class StartedProgram {
   ~StartedProgram();
 
   // Reads the output to its end, reaps the program and gives what RunProgram gives, with the
-  // same failures after the start. Only once.
+  // same failures from the exec on. Only once.
   Expected<Finished> Finish();
 
  private:
   friend Expected<StartedProgram> StartProgram(const std::string& name,
                                                const std::vector<std::string>& arguments,
                                                const std::vector<std::string>& settings);
-  StartedProgram(int pid, int fd) : pid_(pid), fd_(fd) {}
-  int pid_;  // -1 once finished
-  int fd_;
+  StartedProgram(int pid, int fd, int report_fd, std::string path)
+      : pid_(pid), fd_(fd), report_fd_(report_fd), path_(std::move(path)) {}
+  int pid_;        // -1 once finished
+  int fd_;         // the output pipe's reading end
+  int report_fd_;  // the error pipe's reading end: whether the exec failed, read by Finish
+  std::string path_;
 };
 
 // Starts a program as RunProgram does with Streams::kGathered, with the environment entries in
-// settings ("NAME=value") in place of any of the same name, and gives it back running. The
-// failures are RunProgram's up to the exec.
+// settings ("NAME=value") in place of any of the same name, and gives it back running. It
+// starts with fork rather than vfork, so that this program goes on at once instead of waiting
+// until the child has executed: that the exec failed is then told by Finish. The failures
+// here are those before the child starts.
 Expected<StartedProgram> StartProgram(const std::string& name,
                                       const std::vector<std::string>& arguments,
                                       const std::vector<std::string>& settings = {});

@@ -96,8 +96,9 @@ Expected<Finished> RunGitCommit(std::string_view message, const GitRequest& requ
 
   if (ShowsGitOutputAsItComes(request)) {
     ShownOutput shown;
-    Expected<int> status = RunProgramWithOutput("git", GitArguments(request, file.path()), {},
-                                                [&shown](std::string_view piece) { shown.Show(piece); });
+    Expected<int> status =
+        RunProgramWithOutput("git", GitArguments(request, file.path()), {},
+                             [&shown](std::string_view piece) { shown.Show(piece); });
     file.Remove();
     if (status.ok() || shown.shown()) shown.End();
     if (!status.ok()) return status.error();

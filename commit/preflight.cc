@@ -11,8 +11,9 @@ namespace {
 // The files named by the first run, in the order of its lines after the first.
 constexpr std::string_view kConcludingFiles[] = {"MERGE_HEAD", "CHERRY_PICK_HEAD", "REVERT_HEAD"};
 
-// Its arguments: whether this is a working tree, where those files are, and HEAD's object name on a last line of its own when the branch has a commit
-// (without one, --verify -q prints nothing and the status is 1).
+// Its arguments: whether this is a working tree, where those files are, and HEAD's object
+// name on a last line of its own when the branch has a commit (without one, --verify -q prints
+// nothing and the status is 1).
 std::vector<std::string> RepositoryArguments() {
   std::vector<std::string> arguments = {"rev-parse", "--is-inside-work-tree"};
   for (const std::string_view file : kConcludingFiles) {

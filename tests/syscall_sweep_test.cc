@@ -28,6 +28,10 @@
 // prompts, with a non-zero status, no signal and no file left; ccommit's own failures say
 // "cannot allocate memory".
 //
+// The kept message of a refused commit is traced the same way (KeptMessageTest): the order of
+// its calls, each fsync and the rename failed in turn, and a fatal signal injected as the fresh
+// file is written.
+//
 // Both sweeps are skipped, with the reason printed, where they cannot mean anything: without
 // strace or prlimit, where ptrace is not permitted, under CCOMMIT_TEST_WRAPPER (valgrind would
 // be traced and limited instead of ccommit), under the sanitizers (their run time makes system

@@ -2,6 +2,7 @@
 // with git commit -F.
 
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "commit/commit.h"
 #include "commit/kept.h"
 #include "commit/log.h"
+#include "commit/preflight.h"
 #include "message/check.h"
 #include "message/layout.h"
 #include "message/questions.h"
@@ -129,7 +131,11 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
   }
 
-  Expected<CommitAnswers> answers = AskQuestions(reader);
+  // On a terminal, git's certain refusal is found out while the first answer is typed.
+  std::optional<Preflight> preflight;
+  if (reader.interactive() && !options.dry_run) preflight.emplace(Preflight::Start(options));
+  Expected<CommitAnswers> answers =
+      AskQuestions(reader, [&preflight] { return preflight ? preflight->Verdict() : Error(); });
   if (!answers.ok()) {
     PrintFailure(answers.error());
     return kExitFailure;

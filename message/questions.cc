@@ -97,10 +97,14 @@ Error AskQuestion(ConsoleReader& reader, const Question& question, CommitAnswers
   }
 }
 
-Expected<CommitAnswers> AskQuestions(ConsoleReader& reader) {
+Expected<CommitAnswers> AskQuestions(ConsoleReader& reader,
+                                     const std::function<Error()>& after_first) {
   CommitAnswers answers;
   for (const Question& question : Questions) {
     if (Error failure = AskQuestion(reader, question, answers)) return failure;
+    if (&question == &Questions.front() && after_first) {
+      if (Error failure = after_first()) return failure;
+    }
   }
   return answers;
 }

@@ -4,6 +4,7 @@
 #define CCOMMIT_MESSAGE_QUESTIONS_H_
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,8 +56,11 @@ inline constexpr std::array<Question, 6> Questions = {{
 // answer is still missing and nothing more can come (input that is not a terminal ended).
 Error AskQuestion(ConsoleReader& reader, const Question& question, CommitAnswers& answers);
 
-// Asks the questions in order; the answers are complete when this succeeds.
-Expected<CommitAnswers> AskQuestions(ConsoleReader& reader);
+// Asks the questions in order; the answers are complete when this succeeds. When given,
+// after_first runs once the first question has its answer, and a failure it gives ends the
+// questions with that failure.
+Expected<CommitAnswers> AskQuestions(ConsoleReader& reader,
+                                     const std::function<Error()>& after_first = {});
 
 // The catalogue row a trimmed answer names: a number from 1 to 8, or a type keyword.
 const CommitType* FindCommitType(std::string_view answer);

@@ -18,14 +18,15 @@ preset=$1
 shift
 build=build-$preset
 
-# What each build needs. strace is for the system-call sweep, which is skipped without it.
+# What each build needs. strace is for the system-call sweep, which is skipped without it;
+# unicode-data holds the Unicode data that the generated tables are checked against.
 case $preset in
-  test | release | debug) packages=(g++ cmake make libgtest-dev git strace) ;;
-  fallbacks) packages=(g++ cmake make libgtest-dev git) ;;
-  sanitizers) packages=(clang-14 libclang-rt-14-dev cmake make libgtest-dev git) ;;
-  valgrind) packages=(g++ cmake make libgtest-dev git valgrind) ;;
+  test | release | debug) packages=(g++ cmake make libgtest-dev git strace unicode-data) ;;
+  fallbacks) packages=(g++ cmake make libgtest-dev git unicode-data) ;;
+  sanitizers) packages=(clang-14 libclang-rt-14-dev cmake make libgtest-dev git unicode-data) ;;
+  valgrind) packages=(g++ cmake make libgtest-dev git valgrind unicode-data) ;;
   arm64) packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support cmake make libgtest-dev
-    git dpkg-dev file) ;;
+    git dpkg-dev file unicode-data) ;;
   *)
     echo "test-preset: no preset named '$preset'" >&2
     exit 2

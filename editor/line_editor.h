@@ -51,8 +51,28 @@ class KeyDecoder {
   void Expire();
 
  private:
-  std::string pending_;    // an unfinished escape sequence
-  bool in_paste_ = false;  // between ESC [ 200 ~ and ESC [ 201 ~
+  enum class State {
+    kGround,      // no sequence begun
+    kEscape,      // after ESC
+    kEscapeChar,  // after ESC and the first byte of a UTF-8 character
+    kCsi,         // after ESC [
+    kSs3,         // after ESC O
+  };
+  // Takes one byte; false when the byte ended an unfinished sequence without being part of
+  // it, and must be taken again.
+  bool Step(char byte, std::string& text, std::vector<Key>& keys);
+  // A byte outside any sequence.
+  void Ground(char byte, bool after_cr, std::string& text, std::vector<Key>& keys);
+  // The final byte of a CSI or SS3 sequence.
+  void Finish(char final, std::string& text, std::vector<Key>& keys);
+  // Appends the text gathered so far, then the key.
+  static void Emit(Key::Kind kind, std::string& text, std::vector<Key>& keys);
+
+  State state_ = State::kGround;
+  std::string pending_;     // the body of an unfinished CSI or SS3 sequence (after ESC [ or O)
+  size_t utf8_left_ = 0;    // in kEscapeChar, the continuation bytes still expected
+  bool after_cr_ = false;   // the last byte was CR: an LF right after it is the same break
+  bool in_paste_ = false;   // between ESC [ 200 ~ and ESC [ 201 ~
 };
 
 // The answer being edited: its text (UTF-8, which may hold invalid bytes typed on a terminal
@@ -79,6 +99,11 @@ class LineEditor {
   size_t cursor() const { return cursor_; }
 
  private:
+  // Removes the bytes [from, to) and puts the cursor where they were.
+  void Erase(size_t from, size_t to);
+  // Shows history_[index], or the line being typed for index == history_.size().
+  void Show(size_t index);
+
   std::vector<std::string> history_;
   size_t shown_;        // index into history_, history_.size() for the line being typed
   std::string typed_;   // the line being typed, kept while an earlier answer is shown

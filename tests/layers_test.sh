@@ -2,8 +2,8 @@
 # Checks the include lines that keep the layers apart (docs/design.md): outside base/, the
 # program's sources include no system header, only the C++ standard library's (which have no
 # ".h") and the project's own; text/ includes nothing of the project but text/; message/ and
-# commit/ are siblings and include nothing of each other, nor of app/. Unit tests may include
-# what they need.
+# commit/ are siblings and include nothing of each other, nor of app/; editor/ includes only
+# text/ and itself. Unit tests may include what they need.
 # Usage: layers_test.sh SOURCE_DIR
 set -uo pipefail
 cd "$1" || exit 1
@@ -13,7 +13,7 @@ complain() {
   echo "$1: $2: $3"
   failed=1
 }
-for dir in app message commit text; do
+for dir in app message commit editor text; do
   for file in "$dir"/*.cc "$dir"/*.h; do
     [ -e "$file" ] || continue
     case "$file" in *_test.cc) continue ;; esac
@@ -24,6 +24,8 @@ for dir in app message commit text; do
       case "$dir:$line" in
         text:'#include "text/'*) ;;
         text:'#include "'*) complain "$file" "$line" "text/ uses only the standard library" ;;
+        editor:'#include "text/'* | editor:'#include "editor/'*) ;;
+        editor:'#include "'*) complain "$file" "$line" "editor/ uses only text/ and itself" ;;
         message:'#include "commit/'* | commit:'#include "message/'*)
           complain "$file" "$line" "message/ and commit/ do not use each other" ;;
         message:'#include "app/'* | commit:'#include "app/'*)

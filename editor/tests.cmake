@@ -1,0 +1,2 @@
+ccommit_unit_test(editor_test editor/line_editor_test.cc)
+target_link_libraries(editor_test PRIVATE ccommit_editor)

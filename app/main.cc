@@ -8,6 +8,7 @@
 
 #include "app/about.h"
 #include "app/options.h"
+#include "app/terminal_reader.h"
 #include "base/fd_io.h"
 #include "base/process_state.h"
 #include "base/read_file.h"
@@ -17,7 +18,6 @@
 #include "message/check.h"
 #include "message/layout.h"
 #include "message/questions.h"
-#include "message/reader.h"
 #include "message/report.h"
 #include "text/white_space.h"
 
@@ -85,7 +85,7 @@ int PrintKept() {
   return 0;
 }
 
-int Run(int argc, char** argv, ConsoleReader& reader) {
+int Run(int argc, char** argv) {
   const std::string_view program = argc > 0 ? argv[0] : "ccommit";
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const Expected<CommandLine> scan = ScanArguments(arguments);
@@ -124,7 +124,9 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
   }
   if (options.retry) return options.dry_run ? PrintKept() : Finish(CommitKeptMessage(options));
 
-  Expected<CommitAnswers> answers = AskQuestions(reader);
+  // The reader lasts as long as the questions: a terminal is as it was again before anything
+  // else is printed or run.
+  Expected<CommitAnswers> answers = AskQuestions(*OpenAnswerReader());
   if (!answers.ok()) {
     PrintFailure(answers.error());
     return kExitFailure;
@@ -146,9 +148,8 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
 
 int main(int argc, char** argv) {
   SettleInheritedState();
-  static ConsoleReader reader(0);
   try {
-    return Run(argc, argv, reader);
+    return Run(argc, argv);
   } catch (const std::bad_alloc&) {
     // Memory ran out in a step too small to name; everything it owned, the message file
     // included, has been released on the way here. This text needs no memory. Nothing comes

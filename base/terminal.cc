@@ -76,12 +76,12 @@ void Wake(char byte) {
   if (g_wake_fd >= 0) (void)RetryOnInterrupt([byte] { return write(g_wake_fd, &byte, 1); });
 }
 
-extern "C" void OnFatalSignal(int signal_number) {
+extern "C" void OnFatalSignalWhileRaw(int signal_number) {
   GiveBack();
   DieBySignal(signal_number);
 }
 
-extern "C" void OnStop(int) {
+extern "C" void OnStopWhileRaw(int) {
   const int saved_errno = errno;
   GiveBack();
   // Stopped by the default action; the shell's fg continues the process here.
@@ -91,25 +91,25 @@ extern "C" void OnStop(int) {
   raise(SIGTSTP);
   sigprocmask(SIG_BLOCK, &only, nullptr);
   struct sigaction again = {};
-  again.sa_handler = OnStop;
+  again.sa_handler = OnStopWhileRaw;
   again.sa_mask = HandledSet();
   sigaction(SIGTSTP, &again, nullptr);
   errno = saved_errno;
 }
 
-extern "C" void OnContinued(int) {
+extern "C" void OnContinuedWhileRaw(int) {
   const int saved_errno = errno;
   Wake(kContinuedByte);
   errno = saved_errno;
 }
 
-extern "C" void OnResized(int) {
+extern "C" void OnResizedWhileRaw(int) {
   const int saved_errno = errno;
   Wake(kResizedByte);
   errno = saved_errno;
 }
 
-extern "C" void GiveBackAtExit() { GiveBack(); }
+extern "C" void GiveTerminalBackAtExit() { GiveBack(); }
 
 // The saved state with raw mode's changes.
 struct termios RawState(const struct termios& saved) {
@@ -159,7 +159,7 @@ std::unique_ptr<Terminal> Terminal::Open(int input_fd, int output_fd, const char
   if (tcgetattr(input_fd, &state) != 0) return nullptr;
   int ends[2];
   if (OpenWakePipe(ends).failed()) return nullptr;
-  static const bool at_exit = std::atexit(GiveBackAtExit) == 0;
+  static const bool at_exit = std::atexit(GiveTerminalBackAtExit) == 0;
   (void)at_exit;
   return std::unique_ptr<Terminal>(new Terminal(input_fd, output_fd, ends[0], ends[1]));
 }
@@ -202,10 +202,10 @@ Error Terminal::BeginRaw() {
   raw_ = true;
   HandledSignalsBlocked blocked;
   const sigset_t mask = HandledSet();
-  g_handlers.Install({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnFatalSignal, mask);
-  g_handlers.Install({SIGTSTP}, OnStop, mask);
-  g_handlers.Install({SIGCONT}, OnContinued, mask, SignalHandlers::WhenIgnored::kReplace);
-  g_handlers.Install({SIGWINCH}, OnResized, mask, SignalHandlers::WhenIgnored::kReplace);
+  g_handlers.Install({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnFatalSignalWhileRaw, mask);
+  g_handlers.Install({SIGTSTP}, OnStopWhileRaw, mask);
+  g_handlers.Install({SIGCONT}, OnContinuedWhileRaw, mask, SignalHandlers::WhenIgnored::kReplace);
+  g_handlers.Install({SIGWINCH}, OnResizedWhileRaw, mask, SignalHandlers::WhenIgnored::kReplace);
   return Error();
 }
 

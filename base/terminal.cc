@@ -65,11 +65,18 @@ class HandledSignalsBlocked {
 
 // Leaves raw mode if it is on: the leave bytes, bracketed paste off, the saved state back.
 // Async-signal-safe.
+// SIGTTOU is held back meanwhile: on Ctrl-Z the shell may have taken the terminal already
+// (the other processes of the job stopped first), and the state must be given back all the
+// same, not stop the process before it is.
 void GiveBack() {
   if (!g_raw.exchange(false)) return;
+  const sigset_t ttou = SignalSet({SIGTTOU});
+  sigset_t saved_mask;
+  sigprocmask(SIG_BLOCK, &ttou, &saved_mask);
   (void)WriteAllOrErrno(g_output_fd, std::string_view(g_leave, g_leave_size));
   (void)WriteAllOrErrno(g_output_fd, kPasteOff);
   (void)RetryOnInterrupt([] { return tcsetattr(g_input_fd, TCSADRAIN, &g_saved); });
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
 }
 
 void Wake(char byte) {

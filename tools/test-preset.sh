@@ -18,12 +18,13 @@ preset=$1
 shift
 build=build-$preset
 
-# What each build needs. strace is for the system-call sweep, which is skipped without it.
+# What each build needs. strace is for the system-call sweep, python3-pyte for the screen
+# tests; each is skipped without it.
 case $preset in
-  test | release | debug) packages=(g++ cmake make libgtest-dev git strace) ;;
-  fallbacks) packages=(g++ cmake make libgtest-dev git) ;;
+  test | release | debug) packages=(g++ cmake make libgtest-dev git strace python3-pyte) ;;
+  fallbacks) packages=(g++ cmake make libgtest-dev git python3-pyte) ;;
   sanitizers) packages=(clang-14 libclang-rt-14-dev cmake make libgtest-dev git) ;;
-  valgrind) packages=(g++ cmake make libgtest-dev git valgrind) ;;
+  valgrind) packages=(g++ cmake make libgtest-dev git valgrind python3-pyte) ;;
   arm64) packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support cmake make libgtest-dev
     git dpkg-dev file) ;;
   *)

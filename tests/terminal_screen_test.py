@@ -5,18 +5,20 @@ as a person types them. Asserts the rendered lines, the cursor's column, the com
 bytes, and that the terminal's state (stty -g) after every way out, and the one git's hook
 sees, is the state before.
 
-Every wait polls the terminal until the screen shows what is expected, or fails after 10 s with
-the screen in the message.
+Every wait polls the terminal until the screen shows what is expected, or fails after 10 s
+(60 s under CCOMMIT_TEST_WRAPPER, which is put in front of ccommit) with the screen in the
+message.
 
 Usage: terminal_screen_test.py CCOMMIT_BINARY
-Exit status 77 (skipped), with the reason printed, when pyte, bash or git is missing, or under
-a wrapper (valgrind) or qemu-user.
+Exit status 77 (skipped), with the reason printed, when pyte, bash, git or stty is missing, or
+under qemu-user.
 """
 
 import fcntl
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import struct
@@ -40,7 +42,8 @@ except ImportError:
     skip("python3-pyte is not installed (the Debian package, for /usr/bin/python3)")
 
 CCOMMIT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
-DEADLINE = 10.0
+WRAPPER = os.environ.get("CCOMMIT_TEST_WRAPPER", "")
+DEADLINE = 10.0 if not WRAPPER else 60.0
 COLUMNS, ROWS = 120, 40
 
 TYPE_PROMPT = "选择或输入一个提交类型(必填): "
@@ -91,8 +94,15 @@ class Session:
         os.mkdir(self.home)
         with open(os.path.join(self.dir, "run.sh"), "w") as script:
             script.write(RUN_SCRIPT)
+        # ccommit as the shell finds it: the binary, or a script that runs it under the
+        # wrapper (valgrind), which passes the signals on and ends as the program ends.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.mkdir(bin_dir)
+        with open(os.path.join(bin_dir, "ccommit"), "w") as script:
+            script.write('#!/bin/sh\nexec %s %s "$@"\n' % (WRAPPER, shlex.quote(CCOMMIT)))
+        os.chmod(os.path.join(bin_dir, "ccommit"), 0o755)
         self.env = {
-            "PATH": os.path.dirname(CCOMMIT) + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
+            "PATH": bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
             "TERM": "xterm-256color",
             "HOME": self.home,
             "XDG_STATE_HOME": os.path.join(self.home, "state"),
@@ -160,7 +170,7 @@ class Session:
         deadline = time.monotonic() + DEADLINE
         while not ready():
             if time.monotonic() > deadline:
-                self.test.fail("waited 10 s for %s\n%s" % (what, self.dump()))
+                self.test.fail("waited %d s for %s\n%s" % (DEADLINE, what, self.dump()))
             self.pump(0.05)
 
     def wait_text(self, text):
@@ -246,6 +256,13 @@ class Session:
         return self.git("cat-file", "commit", "HEAD").decode().split("\n\n", 1)[1]
 
 
+def skip_stops_under_wrapper(test):
+    if WRAPPER:
+        test.skipTest("under a wrapper (%s): valgrind does not stop the program when its SIGTSTP "
+                      "handler raises SIGTSTP with the default action, so Ctrl-Z never returns "
+                      "to the shell" % WRAPPER.split()[0])
+
+
 class ScreenTest(unittest.TestCase):
     def setUp(self):
         self.s = Session(self)
@@ -318,6 +335,7 @@ class ScreenTest(unittest.TestCase):
         self.assertEqual(s.finished(), 0)
 
     def test_ctrl_z_then_fg_draws_the_line_again(self):
+        skip_stops_under_wrapper(self)
         s = self.s
         s.run("-dry-run", direct=True)
         s.answer(TYPE_PROMPT, "1\r")
@@ -427,6 +445,8 @@ class ScreenTest(unittest.TestCase):
         ]
         for name, args, at_scope, status in cases:
             with self.subTest(name):
+                if at_scope is stop_and_continue:
+                    skip_stops_under_wrapper(self)
                 s = self.s
                 s.run(*args, direct=at_scope is stop_and_continue)
                 if at_scope:
@@ -440,9 +460,6 @@ def main():
     if not CCOMMIT or not os.access(CCOMMIT, os.X_OK):
         print("usage: terminal_screen_test.py CCOMMIT_BINARY")
         return 2
-    if os.environ.get("CCOMMIT_TEST_WRAPPER"):
-        skip("under a wrapper (%s): the screen tests start ccommit from an interactive shell, "
-             "which the wrapper does not reach" % os.environ["CCOMMIT_TEST_WRAPPER"])
     if os.environ.get("CCOMMIT_TEST_UNDER_QEMU") == "1":
         skip("under qemu-user: job control and terminal signals reach the emulator, and the "
              "native builds test the same code")

@@ -220,12 +220,21 @@ size_t PreviousBoundary(std::string_view line, size_t at) {
   return at;
 }
 
-// The first character start at or after `at`. An edit can join bytes that were invalid apart
-// into one character (or a character and the marks after it); the cursor then moves past it.
-size_t AlignForward(std::string_view line, size_t at) {
-  size_t boundary = 0;
-  while (boundary < at) boundary = NextBoundary(line, boundary);
-  return boundary;
+// A character start at least four bytes before `at`, or 0. Decoding up to it never looks at a
+// byte from `at` on (a UTF-8 sequence is at most four bytes long), so it stays a character
+// start whatever an edit at `at` does.
+size_t StartBefore(std::string_view line, size_t at) {
+  size_t start = at;
+  while (start > 0 && start + 4 > at) start = PreviousBoundary(line, start);
+  return start;
+}
+
+// The first character start at or after `at`, counted from `start`, a character start before
+// it. An edit can join bytes that were invalid apart into one character, or put a character
+// before a combining mark; the cursor then goes past the whole character.
+size_t AlignForward(std::string_view line, size_t start, size_t at) {
+  while (start < at) start = NextBoundary(line, start);
+  return start;
 }
 
 bool IsSpaceAt(std::string_view line, size_t at) {
@@ -253,9 +262,28 @@ LineEditor::LineEditor(std::vector<std::string> history, std::string initial)
     : history_(std::move(history)), shown_(history_.size()), line_(std::move(initial)),
       cursor_(line_.size()) {}
 
-void LineEditor::Erase(size_t from, size_t to) {
-  line_.erase(from, to - from);
-  cursor_ = AlignForward(line_, from);
+void LineEditor::Replace(size_t from, size_t to, std::string_view text) {
+  const size_t start = StartBefore(line_, from);
+  line_.replace(from, to - from, text);
+  cursor_ = AlignForward(line_, start, from + text.size());
+  DropC1Controls(from);
+}
+
+void LineEditor::DropC1Controls(size_t at) {
+  // U+0080 to U+009F (C2 80 to C2 9F) are controls as well (U+009B is a CSI). The pieces of
+  // one may arrive in separate keys, or meet when what stood between them is deleted, so the
+  // bytes on both sides of the change are looked at.
+  size_t p = at > 0 ? at - 1 : 0;
+  while (p + 1 < line_.size() && p <= cursor_) {
+    const auto second = static_cast<unsigned char>(line_[p + 1]);
+    if (static_cast<unsigned char>(line_[p]) == 0xc2 && second >= 0x80 && second <= 0x9f) {
+      line_.erase(p, 2);
+      cursor_ = cursor_ >= p + 2 ? cursor_ - 2 : p;
+      if (p > 0) --p;  // the bytes that now meet may make another
+    } else {
+      ++p;
+    }
+  }
 }
 
 void LineEditor::Show(size_t index) {
@@ -273,8 +301,7 @@ LineEditor::Outcome LineEditor::Apply(const Key& key) {
       std::string text;
       std::copy_if(key.text.begin(), key.text.end(), std::back_inserter(text),
                    [](char c) { return !IsControl(static_cast<unsigned char>(c)); });
-      line_.insert(cursor_, text);
-      cursor_ = AlignForward(line_, cursor_ + text.size());
+      Replace(cursor_, cursor_, text);
       break;
     }
     case Key::Kind::kEnter: return Outcome::kAccepted;
@@ -289,17 +316,17 @@ LineEditor::Outcome LineEditor::Apply(const Key& key) {
     case Key::Kind::kWordLeft: cursor_ = WordStart(line_, cursor_); break;
     case Key::Kind::kWordRight: cursor_ = WordEnd(line_, cursor_); break;
     case Key::Kind::kBackspace:
-      if (cursor_ > 0) Erase(PreviousBoundary(line_, cursor_), cursor_);
+      if (cursor_ > 0) Replace(PreviousBoundary(line_, cursor_), cursor_, {});
       break;
     case Key::Kind::kEndOrDelete:
       if (line_.empty()) return Outcome::kEndOfInput;
       [[fallthrough]];
     case Key::Kind::kDelete:
-      if (cursor_ < end) Erase(cursor_, NextBoundary(line_, cursor_));
+      if (cursor_ < end) Replace(cursor_, NextBoundary(line_, cursor_), {});
       break;
-    case Key::Kind::kKillToStart: Erase(0, cursor_); break;
-    case Key::Kind::kKillToEnd: Erase(cursor_, end); break;
-    case Key::Kind::kKillWord: Erase(WordStart(line_, cursor_), cursor_); break;
+    case Key::Kind::kKillToStart: Replace(0, cursor_, {}); break;
+    case Key::Kind::kKillToEnd: Replace(cursor_, end, {}); break;
+    case Key::Kind::kKillWord: Replace(WordStart(line_, cursor_), cursor_, {}); break;
     case Key::Kind::kUp:
       if (shown_ > 0) Show(shown_ - 1);
       break;
@@ -321,23 +348,21 @@ struct Spot {
   size_t column = 0;
 };
 
-void AppendNumber(std::string& out, size_t n) { out += std::to_string(n); }
-
-// ESC [ n <final>, for n > 0.
+// ESC [ n <final>: a cursor move by n, nothing for 0.
 void AppendMove(std::string& out, size_t n, char final) {
   if (n == 0) return;
   out += "\x1b[";
-  AppendNumber(out, n);
+  out += std::to_string(n);
   out += final;
 }
 
-// Writes text from *spot on, breaking rows at `columns` (at least 2), and reports in
-// *cursor_spot where the character at byte offset `cursor` is drawn (or would be, at the end).
+// Writes texts one after the other from the start of a row, breaking rows before a character
+// that would pass `columns` (at least 2), and keeps the spot where the next one would go.
 class Drawer {
  public:
   Drawer(std::string& out, size_t columns) : out_(out), columns_(columns) {}
 
-  // Draws text; if mark is not npos, notes where the character at that offset lands.
+  // Draws text; if mark is not npos, notes where the character that holds that offset lands.
   void Draw(std::string_view text, size_t mark, Spot* marked) {
     for (size_t at = 0; at < text.size();) {
       const DecodedChar c = DecodeFirst(text.substr(at));
@@ -346,7 +371,7 @@ class Drawer {
                                !(c.code_point >= 0x7f && c.code_point < 0xa0);
       const size_t width = shown_as_is ? DisplayWidth(text.substr(at, c.length)) : 1;
       if (width > 0 && spot_.column + width > columns_) BreakRow();
-      if (at == mark) *marked = spot_;
+      if (at <= mark && mark < at + c.length) *marked = spot_;
       if (shown_as_is) {
         out_.append(text.substr(at, c.length));
       } else {
@@ -394,13 +419,13 @@ std::string RenderLine(std::string_view prompt, std::string_view line, size_t cu
     out += '\r';
     AppendMove(out, cursor_spot.column, 'C');
   }
-  *place = ScreenPlace{end.row + 1, cursor_spot.row};
+  *place = ScreenPlace{end.row + 1, cursor_spot.row, end.column == 0 && end.row > 0};
   return out;
 }
 
 std::string LeaveLine(const ScreenPlace& place) {
   std::string out;
   AppendMove(out, place.rows - 1 - std::min(place.cursor_row, place.rows - 1), 'B');
-  out += "\r\n";
+  out += place.last_row_empty ? "\r" : "\r\n";
   return out;
 }

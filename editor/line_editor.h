@@ -40,14 +40,27 @@ struct Key {
 // consumed whole and gives no key; so does every C0 control character without a meaning here.
 // A bracketed paste (ESC [ 200 ~ ... ESC [ 201 ~) gives its text as kText: its CR LF, CR, LF
 // and tab become one space each, its other control characters are dropped. Bytes that are not
-// valid UTF-8 pass through as text (the editor shows them, see RenderLine).
+// valid UTF-8 pass through as text (the editor shows them, see RenderLine). Printable bytes
+// that arrive together come as one kText.
+//
+// The sequences known, with ESC [ (CSI) or ESC O (SS3) before them: A B C D (Up, Down, Right,
+// Left, also as CSI 1 A and so on), H and F (Home, End); CSI only: 1 ~ and 7 ~ (Home), 4 ~ and
+// 8 ~ (End), 3 ~ (Delete), 1;5 C and 1;3 C (WordRight), 1;5 D and 1;3 D (WordLeft). ESC b or B
+// is WordLeft, ESC f or F WordRight. A CSI or SS3 sequence is ESC [ or ESC O, any bytes
+// 0x20-0x3F, and a final byte 0x40-0x7E. Inside one, as on a terminal, a control character
+// acts on its own and the sequence goes on, CAN and SUB abandon it, ESC starts a new one, and
+// a byte from 0x80 abandons it and is text. ESC and any other single byte is consumed; ESC
+// and the lead byte of a UTF-8 character takes the whole character; ESC ESC drops the first
+// ESC only, so that ESC ESC [ D is Left. An LF right after a CR, in the same read or the next
+// one, is part of the same line break.
 class KeyDecoder {
  public:
   // Appends to keys every key that bytes complete.
   void Feed(std::string_view bytes, std::vector<Key>& keys);
   // Whether an unfinished escape sequence waits for more bytes.
   bool pending() const;
-  // No more bytes came in time after a lone ESC or an unfinished sequence: it is dropped.
+  // No more bytes came in time after a lone ESC or an unfinished sequence: it is dropped. A
+  // paste under way goes on (its end is a sequence that is still to come).
   void Expire();
 
  private:
@@ -89,8 +102,10 @@ class LineEditor {
   };
 
   // history: the earlier answers to the same question, oldest first; Up shows them from the
-  // newest back, Down comes forward again to the text being typed. initial: the text the line
-  // starts with, the cursor at its end.
+  // newest back, Down comes forward again to the text being typed, kept as it was. An answer
+  // shown is edited as a copy, which is forgotten when Up or Down shows another; the cursor
+  // goes to the end of what is shown. initial: the text the line starts with, the cursor at
+  // its end.
   explicit LineEditor(std::vector<std::string> history = {}, std::string initial = {});
 
   Outcome Apply(const Key& key);
@@ -99,9 +114,11 @@ class LineEditor {
   size_t cursor() const { return cursor_; }
 
  private:
-  // Removes the bytes [from, to) and puts the cursor where they were.
-  void Erase(size_t from, size_t to);
+  // Replaces the bytes [from, to) with text and puts the cursor after it.
+  void Replace(size_t from, size_t to, std::string_view text);
   // Shows history_[index], or the line being typed for index == history_.size().
+  // Removes the C1 control characters that a change at byte at may have completed.
+  void DropC1Controls(size_t at);
   void Show(size_t index);
 
   std::vector<std::string> history_;
@@ -115,6 +132,8 @@ class LineEditor {
 struct ScreenPlace {
   size_t rows = 1;        // rows the prompt and the line take
   size_t cursor_row = 0;  // the row the cursor is on, 0 the prompt's first row
+  // The last row is empty: the cursor went there after a full row. Leaving needs no new line.
+  bool last_row_empty = false;
 };
 
 // The bytes that draw prompt and line again from the start of the prompt's first row (the
@@ -122,10 +141,15 @@ struct ScreenPlace {
 // drawing, or after the terminal was given away and taken back), clear what the previous
 // drawing left below, and put the cursor at its place. Lines longer than columns wrap onto
 // further rows: a wide character that does not fit on a row starts the next one. Columns are
-// counted with the text library's display widths; every byte that is not valid UTF-8 is shown
-// as U+FFFD in reverse video and takes one column. The prompt holds no control character.
-// Rows end with an explicit CR LF, so that the drawing does not depend on the terminal's
-// automatic margins. Gives the bytes and sets *place to where the cursor is now.
+// counted with the text library's display widths; every byte that is not valid UTF-8, and
+// every control character (C0, DEL, C1) that a line given to the editor might hold, is shown
+// as U+FFFD in reverse video and takes one column: nothing in the line can act on the
+// terminal. The prompt holds no control character. Rows end with an explicit CR LF, so that
+// the drawing does not depend on the terminal's automatic margins; when the cursor is after
+// the last character of a full row, a CR LF puts it at the start of the next one, where the
+// terminal would put the next character. Fewer than 2 columns are drawn as 2, the least that
+// holds a wide character (the terminal's own wrapping then breaks the rows further). Gives
+// the bytes and sets *place to where the cursor is now.
 std::string RenderLine(std::string_view prompt, std::string_view line, size_t cursor,
                        size_t columns, const ScreenPlace& previous, ScreenPlace* place);
 

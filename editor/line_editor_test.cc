@@ -267,13 +267,25 @@ bool HasControl(std::string_view text) {
   return false;
 }
 
+// A C0 control, DEL, or a C1 control (U+0080 to U+009F) encoded in UTF-8.
+bool HasAnyControl(std::string_view text) {
+  if (HasControl(text)) return true;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (static_cast<unsigned char>(text[i]) == 0xc2 && second >= 0x80 && second <= 0x9f) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Random bytes, heavy in what starts and fills escape sequences and pastes, never put a
 // control character into the line nor leave the cursor inside a character.
 TEST(LineEditor, RandomInputNeverPutsAControlIntoTheLine) {
   static const char* const kPieces[] = {
       "\x1b", "\x1b", "[", "O", "0", "1", "2", "3", ";", "~", "A", "D", "H", "b", " ", "a",
       "\r", "\n", "\t", "\x01", "\x04", "\x08", "\x17", "\x7f", "\x18", "\x1b[200~",
-      "\x1b[201~", "\xe4", "\xb8", "\xad", "\xcc\x81", "\xff",
+      "\x1b[201~", "\xe4", "\xb8", "\xad", "\xcc\x81", "\xff", "\xc2", "\x9b", "\xc2\x85",
   };
   std::mt19937 random(20261215);
   std::uniform_int_distribution<size_t> pick(0, std::size(kPieces) - 1);
@@ -290,7 +302,8 @@ TEST(LineEditor, RandomInputNeverPutsAControlIntoTheLine) {
       for (const Key& key : keys) {
         ASSERT_FALSE(HasControl(key.text)) << Describe({key});
         if (editor.Apply(key) != LineEditor::Outcome::kEditing) editor = LineEditor();
-        ASSERT_FALSE(HasControl(editor.line())) << Describe({{Kind::kText, editor.line()}});
+        ASSERT_FALSE(HasAnyControl(editor.line()))
+            << testing::PrintToString(key.text) << " gives " << testing::PrintToString(editor.line());
         // Left then Right comes back only from the start of a character.
         if (editor.cursor() > 0) {
           LineEditor moved = editor;
@@ -318,7 +331,8 @@ TEST(RenderLine, DrawsWrappedRowsAndPlacesTheCursor) {
       {"short line, cursor inside", "> ", "abc", 1, 10, {}, "\r\x1b[J> abc\r\x1b[3C", {1, 0}},
       {"cursor on the first column", "", "abc", 0, 10, {}, "\r\x1b[Jabc\r", {1, 0}},
       {"exact fit, cursor at the end: a fresh row", "> ", "abc", 3, 5, {},
-       "\r\x1b[J> abc\r\n", {2, 1}},
+       "\r\x1b[J> abc\r\n", {2, 1, true}},
+      {"prompt fills the row, empty line", "> ", "", 0, 2, {}, "\r\x1b[J> \r\n", {2, 1, true}},
       {"exact fit, cursor inside", "> ", "abc", 0, 5, {}, "\r\x1b[J> abc\r\x1b[2C", {1, 0}},
       {"wide character fits the last two columns", "> ", "ab中文", 2, 6, {},
        "\r\x1b[J> ab中\r\n文\x1b[1A\r\x1b[4C", {2, 0}},
@@ -333,7 +347,7 @@ TEST(RenderLine, DrawsWrappedRowsAndPlacesTheCursor) {
       {"invalid bytes and controls shown in reverse video", "", "a\xff\x01", 3, 10, {},
        "\r\x1b[Ja\x1b[7m\xef\xbf\xbd\x1b[27m\x1b[7m\xef\xbf\xbd\x1b[27m", {1, 0}},
       {"one column is drawn as two", "", "中a", 4, 1, {}, "\r\x1b[J中\r\na", {2, 1}},
-      {"no columns are drawn as two", "", "ab", 2, 0, {}, "\r\x1b[Jab\r\n", {2, 1}},
+      {"no columns are drawn as two", "", "ab", 2, 0, {}, "\r\x1b[Jab\r\n", {2, 1, true}},
   };
   for (const Case& c : cases) {
     ScreenPlace place{99, 99};
@@ -341,14 +355,27 @@ TEST(RenderLine, DrawsWrappedRowsAndPlacesTheCursor) {
         << c.name;
     EXPECT_EQ(place.rows, c.place.rows) << c.name;
     EXPECT_EQ(place.cursor_row, c.place.cursor_row) << c.name;
+    EXPECT_EQ(place.last_row_empty, c.place.last_row_empty) << c.name;
   }
 }
 
-TEST(LeaveLine, EndsBelowTheLastRow) {
-  EXPECT_EQ(LeaveLine({1, 0}), "\r\n");
-  EXPECT_EQ(LeaveLine({2, 1}), "\r\n");
-  EXPECT_EQ(LeaveLine({3, 1}), "\x1b[1B\r\n");
-  EXPECT_EQ(LeaveLine({3, 0}), "\x1b[2B\r\n");
+TEST(LeaveLine, EndsAtTheStartOfTheRowBelowTheText) {
+  struct Case {
+    ScreenPlace place;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {{1, 0}, "\r\n"},
+      {{2, 1}, "\r\n"},
+      {{3, 1}, "\x1b[1B\r\n"},
+      {{3, 0}, "\x1b[2B\r\n"},
+      // The cursor went to an empty row after a full one: that row is the fresh one.
+      {{2, 1, true}, "\r"},
+      {{3, 0, true}, "\x1b[2B\r"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LeaveLine(c.place), c.bytes) << c.place.rows << " " << c.place.cursor_row;
+  }
 }
 
 }  // namespace

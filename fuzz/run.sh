@@ -22,6 +22,7 @@ targets=(
   "type 12288 -dict=fuzz/type.dict"
   "compose 16384 -dict=fuzz/check.dict"
   "check 65536 -dict=fuzz/check.dict"
+  "editor 4096 -dict=fuzz/editor.dict"
 )
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

@@ -74,14 +74,16 @@ int Finish(const Expected<int>& git_status) {
   return kExitFailure;
 }
 
-// -retry -dry-run: the kept message, as it would be committed.
-int PrintKept() {
-  Expected<std::string> kept = KeptMessageText();
+// -retry -dry-run: the switches the retry will use, on standard error, and the kept message,
+// as it would be committed.
+int PrintKept(const GitRequest& values, const GitRequest& given) {
+  Expected<KeptMessage> kept = ReadKeptMessage();
   if (!kept.ok()) {
     PrintFailure(kept.error());
     return kExitFailure;
   }
-  WriteOut(kept.value());
+  WriteErr(RetryUsesLine(RetryRequest(kept.value().request, values, given)));
+  WriteOut(kept.value().message);
   return 0;
 }
 
@@ -122,7 +124,10 @@ int Run(int argc, char** argv) {
     }
     return CheckFile(operands);
   }
-  if (options.retry) return options.dry_run ? PrintKept() : Finish(CommitKeptMessage(options));
+  if (options.retry) {
+    const Options& given = scan.value().given;
+    return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
+  }
 
   // The reader lasts as long as the questions: a terminal is as it was again before anything
   // else is printed or run.

@@ -11,20 +11,10 @@
 
 namespace {
 
-// The switches of a GitRequest, in the order they are given to git.
-struct GitSwitch {
-  bool GitRequest::*flag;
-  std::string_view argument;
-};
-
-constexpr GitSwitch kGitSwitches[] = {
-    {&GitRequest::amend, "--amend"},
-    {&GitRequest::sign, "-S"},
-    {&GitRequest::signoff, "--signoff"},
-    {&GitRequest::no_verify, "--no-verify"},
-    {&GitRequest::all, "--all"},
-    {&GitRequest::edit, "-e"},
-};
+// With -e, git is told to clean the edited message up by cutting it at its scissors line
+// instead of stripping every line that starts with the comment character: its help text goes
+// below that line, and every line ccommit wrote (a body line "#42 ..." too) is kept.
+constexpr std::string_view kEditCleanup = "--cleanup=scissors";
 
 // The failure line after git's output when memory ran out while it was gathered: a constant,
 // so that printing it needs no memory.
@@ -50,6 +40,7 @@ std::vector<std::string> GitArguments(const GitRequest& request, const std::stri
   for (const GitSwitch& option : kGitSwitches) {
     if (request.*(option.flag)) arguments.emplace_back(option.argument);
   }
+  if (request.edit) arguments.emplace_back(kEditCleanup);
   arguments.emplace_back("-F");
   arguments.push_back(message_path);
   return arguments;

@@ -15,7 +15,7 @@
 inline constexpr std::string_view kMessageFilePrefix = "git_commit_";
 
 // git's arguments, always in this order whatever the order of the options:
-//   commit [--amend] [-S] [--signoff] [--no-verify] [--all] [-e] -F path
+//   commit [--amend] [-S] [--signoff] [--no-verify] [--all] [-e --cleanup=scissors] -F path
 std::vector<std::string> GitArguments(const GitRequest& request, const std::string& message_path);
 
 // Writes message to a new temporary file and runs git commit on it. Gives git's exit status

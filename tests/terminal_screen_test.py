@@ -309,7 +309,9 @@ class ScreenTest(unittest.TestCase):
         s.answer(TYPE_PROMPT, "1\r")
         s.answer(SCOPE_PROMPT, "\x1b[200~pasted\nscope\x1b[201~")
         s.wait_edit(SCOPE_PROMPT + "pasted scope", width(SCOPE_PROMPT + "pasted scope"))
-        s.type("\r")
+        s.type(b"\xff")  # not UTF-8: shown as a replacement character of one column
+        s.wait_edit(SCOPE_PROMPT + "pasted scope\ufffd", width(SCOPE_PROMPT + "pasted scope") + 1)
+        s.type("\x7f\r")
         s.answer(SUBJECT_PROMPT, "subject\r\r\r\r")
         s.wait_text("feat(pasted scope): subject")
         self.assertEqual(s.finished(), 0)

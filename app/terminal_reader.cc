@@ -84,6 +84,8 @@ Expected<AnswerLine> TerminalReader::Ask(std::string_view prompt, size_t index) 
         continue;
       }
       ++next_key_;
+      // The last line given for a question is its answer, whether or not it is asked again.
+      answered_[index].reset();
       if (outcome == LineEditor::Outcome::kEndOfInput) {
         Leave();
         return AnswerLine{{}, LineEnd::kNoInput};

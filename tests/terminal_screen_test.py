@@ -389,6 +389,9 @@ class ScreenTest(unittest.TestCase):
         s.answer(CLOSES_PROMPT, "\r")
         self.assertEqual(s.finished(), 0)
         history = os.path.join(s.env["XDG_STATE_HOME"], "ccommit", "history")
+        # The last line given to each question; the body asked again ended empty.
+        with open(history) as f:
+            self.assertEqual(f.read(), "1 fix\n2 remembered\n3 first\n")
         self.assertEqual(os.stat(history).st_mode & 0o777, 0o600)
         self.assertEqual(os.stat(os.path.dirname(history)).st_mode & 0o777, 0o700)
 

@@ -190,7 +190,7 @@ class Session:
         self.wait("the shell's prompt", lambda: pattern.match(self.cursor_line()))
         return int(pattern.match(self.cursor_line()).group(1))
 
-    def run(self, *args, direct=False):
+    def run(self, *args, direct=False, term=None):
         """Starts ccommit with args from the shell: through the recording script, or, direct,
         as a job of its own (the script's shell would be a second process of the job, which
         Ctrl-Z stops first: the shell takes the terminal back before ccommit has given it
@@ -199,12 +199,13 @@ class Session:
             if os.path.exists(os.path.join(self.dir, name)):
                 os.remove(os.path.join(self.dir, name))
         self.direct = direct
+        command = ("TERM=%s " % term if term else "") + "ccommit " + " ".join(args)
         if direct:
             self.type('clear; stty -g > "$D/before"\r')
             self.wait_prompt()
-            self.type("ccommit %s\r" % " ".join(args))
+            self.type(command + "\r")
         else:
-            self.type('clear; sh "$D/run.sh" ccommit %s\r' % " ".join(args))
+            self.type('clear; sh "$D/run.sh" env %s\r' % command)
 
     def recorded(self, name):
         """Whether the file name holds a whole line."""
@@ -428,6 +429,16 @@ class ScreenTest(unittest.TestCase):
         s.answer(SCOPE_PROMPT, CTRL_D)
         s.wait_text("input ended before the required answers were given")
         self.assertEqual(s.finished(), 1)
+
+    def test_without_a_usable_terminal_lines_are_read_as_before(self):
+        s = self.s
+        s.run("-dry-run", term="dumb")
+        s.answer(TYPE_PROMPT, "1\r")
+        s.answer(SCOPE_PROMPT, CTRL_D)  # the terminal's own end of input: asked again
+        s.wait_text("此项为必填, 请输入内容")
+        s.answer(SCOPE_PROMPT, "scope\rsubject\r\r\r\r")
+        s.wait_text("feat(scope): subject")
+        self.assertEqual(s.finished(), 0)
 
     def test_every_way_out_leaves_the_terminal_as_it_was(self):
         def terminate(s):

@@ -232,7 +232,7 @@ void Terminal::EndRaw() {
 void Terminal::SetLeaveBytes(std::string_view bytes) {
   if (bytes.size() > kMaxLeaveBytes) bytes = "\r\n";
   HandledSignalsBlocked blocked;
-  std::memcpy(g_leave, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(g_leave, bytes.data(), bytes.size());
   g_leave_size = bytes.size();
 }
 

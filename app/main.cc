@@ -1,7 +1,9 @@
 // ccommit: asks for the parts of a Conventional Commits message and records the commit
 // with git commit -F.
 
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "commit/commit.h"
 #include "commit/kept.h"
 #include "commit/log.h"
+#include "commit/preflight.h"
 #include "message/check.h"
 #include "message/layout.h"
 #include "message/questions.h"
@@ -131,7 +134,13 @@ int Run(int argc, char** argv) {
 
   // The reader lasts as long as the questions: a terminal is as it was again before anything
   // else is printed or run.
-  Expected<CommitAnswers> answers = AskQuestions(*OpenAnswerReader());
+  std::unique_ptr<AnswerReader> reader = OpenAnswerReader();
+  // On a terminal, git's certain refusal is found out while the first answer is typed.
+  std::optional<Preflight> preflight;
+  if (reader->typed() && !options.dry_run) preflight.emplace(Preflight::Start(options));
+  Expected<CommitAnswers> answers =
+      AskQuestions(*reader, [&preflight] { return preflight ? preflight->Verdict() : Error(); });
+  reader.reset();
   if (!answers.ok()) {
     PrintFailure(answers.error());
     return kExitFailure;

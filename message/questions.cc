@@ -112,10 +112,14 @@ Error AskQuestion(AnswerReader& reader, size_t index, CommitAnswers& answers) {
   }
 }
 
-Expected<CommitAnswers> AskQuestions(AnswerReader& reader) {
+Expected<CommitAnswers> AskQuestions(AnswerReader& reader,
+                                     const std::function<Error()>& after_first) {
   CommitAnswers answers;
   for (size_t i = 0; i < Questions.size(); ++i) {
     if (Error failure = AskQuestion(reader, i, answers)) return failure;
+    if (i == 0 && after_first) {
+      if (Error failure = after_first()) return failure;
+    }
   }
   reader.Answered();
   return answers;

@@ -4,6 +4,7 @@
 #define CCOMMIT_MESSAGE_QUESTIONS_H_
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,8 +62,10 @@ inline constexpr std::array<Question, 6> Questions = {{
 Error AskQuestion(AnswerReader& reader, size_t index, CommitAnswers& answers);
 
 // Asks the questions in order; the answers are complete when this succeeds, and the reader
-// is told so.
-Expected<CommitAnswers> AskQuestions(AnswerReader& reader);
+// is told so. When given, after_first runs once the first question has its answer, and a
+// failure it gives ends the questions with that failure.
+Expected<CommitAnswers> AskQuestions(AnswerReader& reader,
+                                     const std::function<Error()>& after_first = {});
 
 // The catalogue row a trimmed answer names: a number from 1 to 8, or a type keyword.
 const CommitType* FindCommitType(std::string_view answer);

@@ -128,9 +128,13 @@ Error ReplaceFile(const std::string& path, std::string_view content, NumberSourc
   }
   if (failure) return failure;
   unless_renamed.Release();
-  // The new name is on the disk once the directory is; some file systems cannot sync a
-  // directory, and the rename has happened either way.
-  (void)RetryOnInterrupt([&] { return fsync(dir.get()); });
+  // The new name is on the disk once the directory is. A file system that cannot sync a
+  // directory says EINVAL, which is no failure; any other error is, although the rename has
+  // happened: the new content may not outlive a crash.
+  const SysResult synced_dir = RetryOnInterrupt([&] { return fsync(dir.get()); });
+  if (synced_dir.failed() && synced_dir.error != EINVAL) {
+    return SystemFailure("fsync", directory, synced_dir.error);
+  }
   return Error();
 }
 

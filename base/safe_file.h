@@ -25,7 +25,10 @@ Error MakePrivateDirectory(const std::string& path);
 // symbolic link at path is replaced itself, never followed. The directory is opened without
 // following a symbolic link at its own name either. SIGINT, SIGTERM and SIGHUP are held back
 // meanwhile, so that the fresh name is never left behind. Failures name the step and the file:
-// "open <dir>: ...", "open <path>.<n>: ...", "write ...", "fsync ...", "rename ...".
+// "open <dir>: ...", "open <path>.<n>: ...", "write ...", "fsync ...", "rename ...", and
+// "fsync <dir>: ..." when the directory cannot be synced after the rename (path then holds
+// content, which a crash may still take back; EINVAL, a file system that cannot sync a
+// directory, is no failure).
 Error ReplaceFile(const std::string& path, std::string_view content,
                   NumberSource next = RandomNumber);
 

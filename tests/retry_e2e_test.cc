@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "commit/kept.h"
 #include "e2e_texts.h"
 #include "harness.h"
 #include "real_git.h"
@@ -107,6 +108,16 @@ TEST_F(RetryTest, PreCommitHookFailsThenRetryCommitsTheIdenticalMessage) {
   EXPECT_EQ(again.out, "lint: 2 problems\n");
   EXPECT_EQ(ReadAll(kept_), KeptText(kMessage));
   EXPECT_EQ(Count(), count);
+  // On a terminal it ends with the line that a refusal on a terminal ends with.
+  Command on_terminal = CcommitCommand({"-retry"}, "");
+  on_terminal.stdin_kind = Input::kTerminal;
+  Process retrying(on_terminal);
+  const Result again_on_terminal = retrying.Wait();
+  EXPECT_EQ(again_on_terminal.Describe(), "exit 1");
+  EXPECT_EQ(again_on_terminal.out,
+            "lint: 2 problems\n" + std::string(kKeptHintStart) + "ccommit -retry" +
+                std::string(kKeptHintEnd) + std::string(kKeptHintEditNote) + "\n");
+  EXPECT_EQ(ReadAll(kept_), KeptText(kMessage));
 
   Hook("pre-commit", kPassingHook);
   const Result retried = Run({"-retry"});

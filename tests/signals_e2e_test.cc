@@ -6,6 +6,9 @@
 
 #include <signal.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -116,18 +119,30 @@ TEST_F(SignalsTest, GitStartsWithNoSignalBlockedAndInterruptionsAtTheirDefault) 
 
 // The reader of standard output goes away while git runs: writing git's output ends
 // ccommit by SIGPIPE, even when SIGPIPE was ignored at start, and the file is already gone.
+// When git refused the commit, its message is kept before that output is written, so the
+// broken pipe does not cost it.
 TEST_F(SignalsTest, ReaderGoneBeforeGitsOutputEndsBySigpipeWithNothingLeft) {
-  for (const bool ignored : {false, true}) {
-    SCOPED_TRACE(ignored ? "SIGPIPE ignored at start" : "SIGPIPE at its default");
-    Command command = Holding({fake_git::Out("output\n")});
-    if (ignored) command.ignored_signals = {SIGPIPE};
-    Process ccommit(command);
-    HeldGit git(ccommit.WaitForReady(fifo_));
-    ccommit.CloseStdout();
-    git.Release();
-    const Result result = ccommit.Wait();
-    EXPECT_EQ(result.Describe(), Died(SIGPIPE));
-    EXPECT_EQ(sandbox_.MessageFiles(), std::vector<std::string>{});
+  sandbox_.MakeDir("gitdir");
+  const std::string kept = sandbox_.Path("gitdir/ccommit/MESSAGE");
+  for (const bool refused : {false, true}) {
+    for (const bool ignored : {false, true}) {
+      SCOPED_TRACE(std::string(refused ? "git refuses" : "git commits") +
+                   (ignored ? ", SIGPIPE ignored at start" : ", SIGPIPE at its default"));
+      Command command = Holding({fake_git::Out("output\n"), fake_git::Exit(refused ? 1 : 0)});
+      command.env.push_back("FAKE_GIT_DIR=" + sandbox_.Path("gitdir"));
+      if (ignored) command.ignored_signals = {SIGPIPE};
+      Process ccommit(command);
+      HeldGit git(ccommit.WaitForReady(fifo_));
+      ccommit.CloseStdout();
+      git.Release();
+      const Result result = ccommit.Wait();
+      EXPECT_EQ(result.Describe(), Died(SIGPIPE));
+      EXPECT_EQ(sandbox_.MessageFiles(), std::vector<std::string>{});
+      std::ifstream file(kept, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}),
+                refused ? "HEAD\n" + std::string(kMinimalMessage) : "");
+      std::remove(kept.c_str());
+    }
   }
 }
 

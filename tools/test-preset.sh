@@ -18,15 +18,17 @@ preset=$1
 shift
 build=build-$preset
 
-# What each build needs. strace is for the system-call sweep, python3-pyte for the screen
-# tests; each is skipped without it.
+# What each build needs. strace is for the system-call sweep and python3-pyte for the screen
+# tests, each skipped without it; unicode-data holds the Unicode data that the generated tables
+# are checked against.
 case $preset in
-  test | release | debug) packages=(g++ cmake make libgtest-dev git strace python3-pyte) ;;
-  fallbacks) packages=(g++ cmake make libgtest-dev git python3-pyte) ;;
-  sanitizers) packages=(clang-14 libclang-rt-14-dev cmake make libgtest-dev git) ;;
-  valgrind) packages=(g++ cmake make libgtest-dev git valgrind python3-pyte) ;;
+  test | release | debug)
+    packages=(g++ cmake make libgtest-dev git strace unicode-data python3-pyte) ;;
+  fallbacks) packages=(g++ cmake make libgtest-dev git unicode-data python3-pyte) ;;
+  sanitizers) packages=(clang-14 libclang-rt-14-dev cmake make libgtest-dev git unicode-data) ;;
+  valgrind) packages=(g++ cmake make libgtest-dev git valgrind unicode-data python3-pyte) ;;
   arm64) packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support cmake make libgtest-dev
-    git dpkg-dev file) ;;
+    git dpkg-dev file unicode-data) ;;
   *)
     echo "test-preset: no preset named '$preset'" >&2
     exit 2

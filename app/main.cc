@@ -1,6 +1,7 @@
 // ccommit: asks for the parts of a Conventional Commits message and records the commit
 // with git commit -F.
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/about.h"
 #include "app/options.h"
+#include "app/terminal_reader.h"
 #include "base/fd_io.h"
 #include "base/process_state.h"
 #include "base/read_file.h"
@@ -19,7 +21,6 @@
 #include "message/check.h"
 #include "message/layout.h"
 #include "message/questions.h"
-#include "message/reader.h"
 #include "message/report.h"
 #include "text/white_space.h"
 
@@ -89,7 +90,7 @@ int PrintKept(const GitRequest& values, const GitRequest& given) {
   return 0;
 }
 
-int Run(int argc, char** argv, ConsoleReader& reader) {
+int Run(int argc, char** argv) {
   const std::string_view program = argc > 0 ? argv[0] : "ccommit";
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const Expected<CommandLine> scan = ScanArguments(arguments);
@@ -131,11 +132,15 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
   }
 
+  // The reader lasts as long as the questions: a terminal is as it was again before anything
+  // else is printed or run.
+  std::unique_ptr<AnswerReader> reader = OpenAnswerReader();
   // On a terminal, git's certain refusal is found out while the first answer is typed.
   std::optional<Preflight> preflight;
-  if (reader.interactive() && !options.dry_run) preflight.emplace(Preflight::Start(options));
+  if (reader->typed() && !options.dry_run) preflight.emplace(Preflight::Start(options));
   Expected<CommitAnswers> answers =
-      AskQuestions(reader, [&preflight] { return preflight ? preflight->Verdict() : Error(); });
+      AskQuestions(*reader, [&preflight] { return preflight ? preflight->Verdict() : Error(); });
+  reader.reset();
   if (!answers.ok()) {
     PrintFailure(answers.error());
     return kExitFailure;
@@ -157,9 +162,8 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
 
 int main(int argc, char** argv) {
   SettleInheritedState();
-  static ConsoleReader reader(0);
   try {
-    return Run(argc, argv, reader);
+    return Run(argc, argv);
   } catch (const std::bad_alloc&) {
     // Memory ran out in a step too small to name; everything it owned, the message file
     // included, has been released on the way here. This text needs no memory. Nothing comes

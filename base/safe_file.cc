@@ -138,7 +138,7 @@ Error ReplaceFile(const std::string& path, std::string_view content, NumberSourc
   return Error();
 }
 
-Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path) {
+Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path, size_t max_size) {
   const SysResult opened = RetryOnInterrupt([&] {
     return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   });
@@ -150,6 +150,8 @@ Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path) {
   struct stat status;
   if (fstat(file.get(), &status) != 0) return SystemFailure("read", path, errno);
   if (!S_ISREG(status.st_mode)) return Error::Failure("read " + path + ": not a regular file");
+  const Error too_large = Error::Failure("read " + path + ": file too large");
+  if (static_cast<uintmax_t>(status.st_size) > max_size) return too_large;
   std::string text;
   char buffer[8192];
   for (;;) {
@@ -160,6 +162,8 @@ Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path) {
       return Error::Failure("read " + path + text_of_failure.substr(text_of_failure.find(':')));
     }
     if (got.value() == 0) return std::optional<std::string>(std::move(text));
+    // The file may have grown since it was measured.
+    if (got.value() > max_size - text.size()) return too_large;
     text.append(buffer, got.value());
   }
 }

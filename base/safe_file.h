@@ -4,6 +4,8 @@
 #ifndef CCOMMIT_BASE_SAFE_FILE_H_
 #define CCOMMIT_BASE_SAFE_FILE_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +35,10 @@ Error ReplaceFile(const std::string& path, std::string_view content,
 // The contents of the regular file at path, or nothing when no file exists there. A symbolic
 // link at path is not followed ("open <path>: too many levels of symbolic links"), and a
 // name that is not a regular file is refused without being opened for long ("read <path>: not
-// a regular file"); a named pipe there cannot block.
-Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path);
+// a regular file"); a named pipe there cannot block. A file of more than max_size bytes is
+// refused ("read <path>: file too large").
+Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path,
+                                                   size_t max_size = SIZE_MAX);
 
 // Removes the name path (a symbolic link there is removed, not what it points to). The
 // failure reads "remove <path>: <error>".

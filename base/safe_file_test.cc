@@ -146,6 +146,9 @@ TEST_F(SafeFileTest, ReadFileIfAnyReadsOnlyARegularFileAtTheName) {
   Expected<std::optional<std::string>> absent = ReadFileIfAny(Path("absent"));
   ASSERT_TRUE(absent.ok());
   EXPECT_FALSE(absent.value().has_value());
+  Expected<std::optional<std::string>> at_limit = ReadFileIfAny(Path("regular"), 9);
+  ASSERT_TRUE(at_limit.ok());
+  EXPECT_EQ(at_limit.value(), std::optional<std::string>("text\nmore"));
 
   struct Case {
     std::string name;
@@ -155,9 +158,10 @@ TEST_F(SafeFileTest, ReadFileIfAnyReadsOnlyARegularFileAtTheName) {
       {"link", "open " + Path("link") + ": too many levels of symbolic links"},
       {"dir", "read " + Path("dir") + ": not a regular file"},
       {"fifo", "read " + Path("fifo") + ": not a regular file"},
+      {"regular", "read " + Path("regular") + ": file too large"},
   };
   for (const Case& c : cases) {
-    Expected<std::optional<std::string>> got = ReadFileIfAny(Path(c.name));
+    Expected<std::optional<std::string>> got = ReadFileIfAny(Path(c.name), 8);
     ASSERT_FALSE(got.ok()) << c.name;
     EXPECT_EQ(got.error().text(), c.failure);
   }

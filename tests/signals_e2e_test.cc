@@ -176,9 +176,10 @@ TEST_F(SignalsTest, BrokenPipeOnStandardOutputOrErrorEndsBySigpipe) {
   }
 }
 
-// On a terminal, end of input (Ctrl-D on an empty line) at a required question is an empty
-// answer: the question is asked again and the session goes on.
-TEST_F(SignalsTest, SessionOnATerminalTreatsEndOfInputAsAnEmptyAnswer) {
+// On a terminal without the line editor (TERM unset here), end of input (Ctrl-D on an empty
+// line) at a required question is an empty answer: the question is asked again, after the
+// reason, and the session goes on.
+TEST_F(SignalsTest, SessionOnATerminalWithoutTheEditorTreatsEndOfInputAsAnEmptyAnswer) {
   Command command =
       sandbox_.Ccommit({}, "", fake_git::Actions({fake_git::Out("[main 1a2b3c4] done\n")}));
   command.terminal = true;
@@ -205,9 +206,11 @@ TEST_F(SignalsTest, SessionOnATerminalTreatsEndOfInputAsAnEmptyAnswer) {
   const Result result = ccommit.Wait();
 
   EXPECT_EQ(result.Describe(), "exit 0");
-  EXPECT_EQ(result.out, TypeAsked() + TypeAsked() + Asked(kScopePrompt) + Asked(kScopePrompt) +
-                            Asked(kSubjectPrompt) + Asked(kSubjectPrompt) + Asked(kBodyPrompt) +
-                            Asked(kBreakingPrompt) + Asked(kClosesPrompt) +
+  EXPECT_EQ(result.out, TypeAsked() + std::string(kTypeWanted) + TypeAsked() +
+                            Asked(kScopePrompt) + std::string(kAnswerRequired) +
+                            Asked(kScopePrompt) + Asked(kSubjectPrompt) +
+                            std::string(kAnswerRequired) + Asked(kSubjectPrompt) +
+                            Asked(kBodyPrompt) + Asked(kBreakingPrompt) + Asked(kClosesPrompt) +
                             "[main 1a2b3c4] done\n");
   const fake_git::Record record = sandbox_.Record();
   ASSERT_TRUE(record.ran);
@@ -252,7 +255,8 @@ TEST_F(SignalsTest, StandardInputAloneDecidesWhatEndOfInputMeans) {
     ccommit.Type(kMinimalAnswers);
     const Result result = ccommit.Wait();
     EXPECT_EQ(result.Describe(), "exit 0");
-    EXPECT_EQ(result.out, TypeAsked() + SessionAsked() + "[main 1a2b3c4] done\n");
+    EXPECT_EQ(result.out,
+              TypeAsked() + std::string(kTypeWanted) + SessionAsked() + "[main 1a2b3c4] done\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(sandbox_.Record().message, std::string(kMinimalMessage));
   }

@@ -18,13 +18,15 @@ preset=$1
 shift
 build=build-$preset
 
-# What each build needs. strace is for the system-call sweep, which is skipped without it;
-# unicode-data holds the Unicode data that the generated tables are checked against.
+# What each build needs. strace is for the system-call sweep and python3-pyte for the screen
+# tests, each skipped without it; unicode-data holds the Unicode data that the generated tables
+# are checked against.
 case $preset in
-  test | release | debug) packages=(g++ cmake make libgtest-dev git strace unicode-data) ;;
-  fallbacks) packages=(g++ cmake make libgtest-dev git unicode-data) ;;
+  test | release | debug)
+    packages=(g++ cmake make libgtest-dev git strace unicode-data python3-pyte) ;;
+  fallbacks) packages=(g++ cmake make libgtest-dev git unicode-data python3-pyte) ;;
   sanitizers) packages=(clang-14 libclang-rt-14-dev cmake make libgtest-dev git unicode-data) ;;
-  valgrind) packages=(g++ cmake make libgtest-dev git valgrind unicode-data) ;;
+  valgrind) packages=(g++ cmake make libgtest-dev git valgrind unicode-data python3-pyte) ;;
   arm64) packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support cmake make libgtest-dev
     git dpkg-dev file unicode-data) ;;
   *)

@@ -274,15 +274,23 @@ void LineEditor::DropC1Controls(size_t at) {
   // one may arrive in separate keys, or meet when what stood between them is deleted, so the
   // bytes on both sides of the change are looked at.
   size_t p = at > 0 ? at - 1 : 0;
+  bool erased = false;
+  size_t lowest = 0;  // where the first erased byte was
   while (p + 1 < line_.size() && p <= cursor_) {
     const auto second = static_cast<unsigned char>(line_[p + 1]);
     if (static_cast<unsigned char>(line_[p]) == 0xc2 && second >= 0x80 && second <= 0x9f) {
       line_.erase(p, 2);
+      lowest = erased ? std::min(lowest, p) : p;
+      erased = true;
       cursor_ = cursor_ >= p + 2 ? cursor_ - 2 : p;
       if (p > 0) --p;  // the bytes that now meet may make another
     } else {
       ++p;
     }
+  }
+  // Bytes that met may have become one character around the cursor: it goes past it.
+  if (erased) {
+    cursor_ = AlignForward(line_, StartBefore(line_, std::min(lowest, cursor_)), cursor_);
   }
 }
 

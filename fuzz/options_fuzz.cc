@@ -1,6 +1,7 @@
 // Option scanning and its messages. The input is an argument vector with NUL bytes between
 // the arguments; its first element is the program name. The scan is compared with a second
-// scanner written from the rules (count the leading hyphens, then split at '='), the %q part
+// scanner written from the rules (count the leading hyphens, then split at '='; an argument
+// that is not an option is an error unless -check or -check-range takes it), the %q part
 // of a bad-value message is read back, and the usage text is checked byte for byte.
 #include <algorithm>
 #include <cstddef>
@@ -47,10 +48,32 @@ Reference ReferenceScan(const std::vector<std::string_view>& arguments) {
     out.error = std::move(message);
     return out;
   };
-  for (const std::string_view argument : arguments) {
-    if (argument.size() < 2 || argument[0] != '-') return out;  // not an option: stop
+  // Only -check and -check-range take operands: the first argument that is not an option then
+  // ends the options; otherwise options go on after it, and any such argument is an error once
+  // every option has been read.
+  const auto takes_operands = [&] { return out.options.check || out.options.check_range; };
+  std::optional<std::string_view> stray;
+  const auto finish = [&](size_t rest) {
+    if (!stray && rest < arguments.size()) stray = arguments[rest];
+    if (stray && !takes_operands()) {
+      std::string shown = Quote(*stray);
+      if (!stray->empty() && stray->find(' ') == std::string_view::npos &&
+          shown.size() == stray->size() + 2) {
+        shown = std::string(*stray);
+      }
+      return fail("unexpected argument: " + shown);
+    }
+    return out;
+  };
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument.size() < 2 || argument[0] != '-') {  // not an option
+      if (takes_operands()) return finish(i);
+      if (!stray) stray = argument;
+      continue;
+    }
     const size_t hyphens = std::min(argument.find_first_not_of('-'), argument.size());
-    if (hyphens == 2 && argument.size() == 2) return out;  // "--": stop, dropped
+    if (hyphens == 2 && argument.size() == 2) return finish(i + 1);  // "--": the rest are operands
     // Three or more hyphens, or '=' right after them, or nothing after them.
     if (hyphens > 2 || hyphens == argument.size() || argument[hyphens] == '=') {
       return fail("bad flag syntax: " + std::string(argument));
@@ -95,7 +118,7 @@ Reference ReferenceScan(const std::vector<std::string_view>& arguments) {
       return fail("invalid boolean value " + Quote(value) + " for -" + std::string(name) + ": parse error");
     }
   }
-  return out;
+  return finish(arguments.size());
 }
 
 }  // namespace

@@ -145,6 +145,14 @@ class ParentStateTest : public E2ETest {
                   << ": AddressSanitizer needs more address space than the limit\n";
         return true;
       }
+      if (resource == RLIMIT_NOFILE && value <= 4 && kAddressSanitizer) {
+        // UndefinedBehaviorSanitizer, built in with AddressSanitizer, checks the object of a
+        // virtual call by writing its memory into a pipe of its own; without two free
+        // descriptors it takes every such object for a bad one.
+        std::cout << "[ SKIPPED  ] " << c.name
+                  << ": the sanitizers' check of a virtual call needs two free descriptors\n";
+        return true;
+      }
       static const bool dynamic = DynamicallyLinked(CcommitPath());
       if (resource == RLIMIT_NOFILE && value <= 3 && dynamic) {
         std::cout << "[ SKIPPED  ] " << c.name

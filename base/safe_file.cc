@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -134,9 +135,11 @@ Error ReplaceFile(const std::string& path, std::string_view content, NumberSourc
   return Error();
 }
 
-Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path) {
+Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path, size_t at_most,
+                                                   Links links) {
+  const int no_follow = links == Links::kRefuse ? O_NOFOLLOW : 0;
   const SysResult opened = RetryOnInterrupt([&] {
-    return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return open(path.c_str(), O_RDONLY | no_follow | O_NONBLOCK | O_CLOEXEC);
   });
   if (opened.failed()) {
     if (opened.error == ENOENT) return std::optional<std::string>();
@@ -148,16 +151,18 @@ Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path) {
   if (!S_ISREG(status.st_mode)) return Error::Failure("read " + path + ": not a regular file");
   std::string text;
   char buffer[8192];
-  for (;;) {
-    Expected<size_t> got = ReadSome(file.get(), buffer, sizeof buffer);
+  while (text.size() < at_most) {
+    const size_t wanted = std::min(sizeof buffer, at_most - text.size());
+    Expected<size_t> got = ReadSome(file.get(), buffer, wanted);
     if (!got.ok()) {
       // "read: <error>" becomes "read <path>: <error>".
       const std::string& text_of_failure = got.error().text();
       return Error::Failure("read " + path + text_of_failure.substr(text_of_failure.find(':')));
     }
-    if (got.value() == 0) return std::optional<std::string>(std::move(text));
+    if (got.value() == 0) break;
     text.append(buffer, got.value());
   }
+  return std::optional<std::string>(std::move(text));
 }
 
 Error RemoveFile(const std::string& path) {

@@ -4,6 +4,8 @@
 #ifndef CCOMMIT_BASE_SAFE_FILE_H_
 #define CCOMMIT_BASE_SAFE_FILE_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +29,18 @@ Error MakePrivateDirectory(const std::string& path);
 Error ReplaceFile(const std::string& path, std::string_view content,
                   NumberSource next = RandomNumber);
 
-// The contents of the regular file at path, or nothing when no file exists there. A symbolic
-// link at path is not followed ("open <path>: too many levels of symbolic links"), and a
+// Whether a symbolic link at the name read is followed.
+enum class Links { kRefuse, kFollow };
+
+// The contents of the regular file at path, or nothing when no file exists there; at most
+// at_most bytes of it, the rest left unread, so that a caller with a size cap can tell a file
+// over the cap (ask for one byte more) without holding all of it. A symbolic link at path is
+// not followed unless links says so ("open <path>: too many levels of symbolic links"), and a
 // name that is not a regular file is refused without being opened for long ("read <path>: not
 // a regular file"); a named pipe there cannot block.
-Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path);
+Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path,
+                                                   size_t at_most = SIZE_MAX,
+                                                   Links links = Links::kRefuse);
 
 // Removes the name path (a symbolic link there is removed, not what it points to). The
 // failure reads "remove <path>: <error>".

@@ -163,6 +163,30 @@ TEST_F(SafeFileTest, ReadFileIfAnyReadsOnlyARegularFileAtTheName) {
   }
 }
 
+TEST_F(SafeFileTest, ReadFileIfAnyStopsAtItsCapAndFollowsALinkOnlyWhenAsked) {
+  Write(Path("regular"), "0123456789");
+  fs::create_symlink(Path("regular"), Path("link"));
+  struct Case {
+    std::string name;
+    size_t at_most;
+    Links links;
+    std::optional<std::string> text;  // nothing: a failure
+  };
+  const Case cases[] = {
+      {"regular", 4, Links::kRefuse, "0123"},
+      {"regular", 10, Links::kRefuse, "0123456789"},
+      {"regular", 11, Links::kRefuse, "0123456789"},
+      {"regular", 0, Links::kRefuse, ""},
+      {"link", 11, Links::kFollow, "0123456789"},
+      {"link", 11, Links::kRefuse, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Expected<std::optional<std::string>> got = ReadFileIfAny(Path(c.name), c.at_most, c.links);
+    ASSERT_EQ(got.ok(), c.text.has_value()) << c.name << " " << c.at_most;
+    if (got.ok()) EXPECT_EQ(got.value(), c.text) << c.name << " " << c.at_most;
+  }
+}
+
 TEST_F(SafeFileTest, RemoveFileRemovesALinkNotItsTarget) {
   Write(Path("victim"), "precious\n");
   fs::create_symlink(Path("victim"), Path("link"));

@@ -1,0 +1,26 @@
+#include "base/paths.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/sys_text.h"
+
+Expected<std::string> CurrentDirectory() {
+  return UnlessOutOfMemory("getcwd", [&]() -> Expected<std::string> {
+    std::string path(256, '\0');
+    for (;;) {
+      if (getcwd(path.data(), path.size()) != nullptr) {
+        path.resize(path.find('\0'));
+        return path;
+      }
+      if (errno != ERANGE) return Error::Failure("getcwd: " + ErrnoText(errno));
+      path.resize(path.size() * 2);
+    }
+  });
+}
+
+bool NameExists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}

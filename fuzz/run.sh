@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-10}"
-tools/ensure-packages.sh clang-14 libclang-rt-14-dev cmake make unicode-data
+tools/ensure-packages.sh clang-14 libclang-rt-14-dev cmake make unicode-data \
+  libtomlplusplus-dev nlohmann-json3-dev libyaml-dev
 
 cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j2 --target fuzz_targets >/dev/null

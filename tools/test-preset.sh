@@ -18,12 +18,15 @@ preset=$1
 shift
 build=build-$preset
 
-# What each build needs. strace is for the system-call sweep, which is skipped without it.
+# What each build needs. strace is for the system-call sweep, which is skipped without it. The
+# parsers of the contract library (contract/CMakeLists.txt) are the build machine's: the arm64
+# build, whose cross tree has none of them, leaves that library and its tests out.
+parsers=(libtomlplusplus-dev nlohmann-json3-dev libyaml-dev)
 case $preset in
-  test | release | debug) packages=(g++ cmake make libgtest-dev git strace) ;;
-  fallbacks) packages=(g++ cmake make libgtest-dev git) ;;
-  sanitizers) packages=(clang-14 libclang-rt-14-dev cmake make libgtest-dev git) ;;
-  valgrind) packages=(g++ cmake make libgtest-dev git valgrind) ;;
+  test | release | debug) packages=(g++ cmake make libgtest-dev git strace "${parsers[@]}") ;;
+  fallbacks) packages=(g++ cmake make libgtest-dev git "${parsers[@]}") ;;
+  sanitizers) packages=(clang-14 libclang-rt-14-dev cmake make libgtest-dev git "${parsers[@]}") ;;
+  valgrind) packages=(g++ cmake make libgtest-dev git valgrind "${parsers[@]}") ;;
   arm64) packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support cmake make libgtest-dev
     git dpkg-dev file) ;;
   *)

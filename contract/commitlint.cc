@@ -203,11 +203,21 @@ bool StartsWithBrace(std::string_view text) {
 }
 
 Expected<std::optional<Contract>> ReadUnnamed(std::string_view text, CommitlintForm form) {
-  if (Error failed = CheckSize(text)) return failed;
+  // A package.json that could not be read is the project's business, not a commitlint
+  // configuration, unless the key is there.
+  const bool mine = form != CommitlintForm::kPackageJson ||
+                    text.find("\"commitlint\"") != std::string_view::npos;
+  if (Error failed = CheckSize(text)) {
+    if (!mine) return std::optional<Contract>();
+    return failed;
+  }
   const bool json = form == CommitlintForm::kJson || form == CommitlintForm::kPackageJson ||
                     (form == CommitlintForm::kJsonOrYaml && StartsWithBrace(text));
   Expected<Node> tree = json ? ParseJson(text) : ParseYaml(text);
-  if (!tree.ok()) return tree.error();
+  if (!tree.ok()) {
+    if (!mine) return std::optional<Contract>();
+    return tree.error();
+  }
   Node& root = tree.value();
   // An empty YAML file configures nothing.
   if (root.kind == Node::Kind::kNull && !json) root = Node::Of(Node::Kind::kTable, root.at);

@@ -6,6 +6,7 @@
 
 #include "contract/contract.h"
 #include "contract/read.h"
+#include "contract/tree.h"
 
 namespace {
 
@@ -149,10 +150,15 @@ TEST(CommitlintTest, WithoutExtendsOnlyTheFilesRulesHoldAndPackageJsonMayHaveNon
   EXPECT_EQ(Keywords(never),
             (std::vector<std::string>{"feat", "fix", "docs", "refactor", "perf", "test"}));
 
-  const Expected<std::optional<Contract>> none =
-      ReadCommitlint("package.json", R"({"name": "x", "scripts": {}})", CommitlintForm::kPackageJson);
-  ASSERT_TRUE(none.ok());
-  EXPECT_FALSE(none.value().has_value());
+  // A package.json without the key is no configuration, even one that is not JSON.
+  const std::string texts[] = {R"({"name": "x", "scripts": {}})", R"({"name": "x", "name": "y"})",
+                               R"({"name": )", std::string(kMaxFileBytes + 1, ' ')};
+  for (const std::string& text : texts) {
+    const Expected<std::optional<Contract>> none =
+        ReadCommitlint("package.json", text, CommitlintForm::kPackageJson);
+    ASSERT_TRUE(none.ok()) << text;
+    EXPECT_FALSE(none.value().has_value()) << text;
+  }
 }
 
 TEST(CommitlintTest, WhatCannotBeHonouredIsNamedInOneLine) {
@@ -219,6 +225,8 @@ TEST(CommitlintTest, EveryProblemIsOneLineWithItsPlace) {
       {CommitlintForm::kJson, "{\"rules\": {\"header-max-length\": [2, \"always\", 72],}}", "1:51: ..."},
       {CommitlintForm::kYaml, "rules:\n\ttype-enum: []\n", "2:1: ..."},
       {CommitlintForm::kPackageJson, "{\"commitlint\": \"x\"}", "1:16: expected a table, found a string"},
+      {CommitlintForm::kPackageJson, "{\"commitlint\": {}, \"commitlint\": {}}",
+       "1:20: the key \"commitlint\" is given twice"},
       {CommitlintForm::kPackageJson, "{\"commitlint\": {\"extend\": []}}",
        "1:17: unknown key \"extend\" in a commitlint configuration"},
   };

@@ -52,7 +52,8 @@ enum class CommitlintForm {
 };
 
 // A commitlint configuration: its rules, and the questions' half of the contract that follows
-// from them. Nothing when a package.json has no "commitlint" key. Only the rules ccommit
+// from them. Nothing when a package.json has no "commitlint" key, and then also when it is
+// not valid JSON or too big: that is the project's business, not the configuration's. Only the rules ccommit
 // honours are taken; each one it cannot honour, and each other setting that cannot be
 // (ignores, plugins, an extends other than @commitlint/config-conventional, ...), gives a note.
 Expected<std::optional<Contract>> ReadCommitlint(std::string_view file, std::string_view text,

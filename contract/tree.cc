@@ -1,5 +1,35 @@
 #include "contract/tree.h"
 
+#include "text/quote.h"
+#include "text/utf8.h"
+
+namespace {
+
+// text with every character that would not show on a terminal (a line feed, a control
+// character, a byte that is not UTF-8) written as \xNN: a parser's own words may quote the
+// bytes it failed on.
+std::string Shown(std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  while (!text.empty()) {
+    const DecodedChar c = DecodeFirst(text);
+    if (c.valid && IsPrintable(c.code_point)) {
+      shown.append(text.substr(0, c.length));
+    } else {
+      for (size_t i = 0; i < c.length; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 15];
+      }
+    }
+    text.remove_prefix(c.length);
+  }
+  return shown;
+}
+
+}  // namespace
+
 std::string_view KindName(Node::Kind kind) {
   switch (kind) {
     case Node::Kind::kNull: return "nothing";
@@ -15,7 +45,7 @@ std::string_view KindName(Node::Kind kind) {
 
 Error ProblemAt(Position at, std::string_view problem) {
   return Error::Failure(std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
-                        std::string(problem));
+                        Shown(problem));
 }
 
 Position PositionOf(std::string_view text, size_t offset) {

@@ -36,32 +36,12 @@ struct Node {
   std::vector<Node> items;     // kList
   std::vector<Entry> entries;  // kTable, in the file's order; no key twice
 
-  static Node Of(Kind kind, Position at = {}) {
-    Node node;
-    node.kind = kind;
-    node.at = at;
-    return node;
-  }
-  static Node Bool(bool value, Position at = {}) {
-    Node node = Of(Kind::kBool, at);
-    node.boolean = value;
-    return node;
-  }
-  static Node Integer(int64_t value, Position at = {}) {
-    Node node = Of(Kind::kInteger, at);
-    node.integer = value;
-    return node;
-  }
-  static Node Float(double value, Position at = {}) {
-    Node node = Of(Kind::kFloat, at);
-    node.real = value;
-    return node;
-  }
-  static Node String(std::string value, Position at = {}) {
-    Node node = Of(Kind::kString, at);
-    node.text = std::move(value);
-    return node;
-  }
+  // Nodes of each kind; defined below, where Entry is complete.
+  static Node Of(Kind kind, Position at = {});
+  static Node Bool(bool value, Position at = {});
+  static Node Integer(int64_t value, Position at = {});
+  static Node Float(double value, Position at = {});
+  static Node String(std::string value, Position at = {});
 };
 
 struct Entry {
@@ -70,10 +50,38 @@ struct Entry {
   Node value;
 };
 
+inline Node Node::Of(Kind kind, Position at) {
+  Node node;
+  node.kind = kind;
+  node.at = at;
+  return node;
+}
+inline Node Node::Bool(bool value, Position at) {
+  Node node = Of(Kind::kBool, at);
+  node.boolean = value;
+  return node;
+}
+inline Node Node::Integer(int64_t value, Position at) {
+  Node node = Of(Kind::kInteger, at);
+  node.integer = value;
+  return node;
+}
+inline Node Node::Float(double value, Position at) {
+  Node node = Of(Kind::kFloat, at);
+  node.real = value;
+  return node;
+}
+inline Node Node::String(std::string value, Position at) {
+  Node node = Of(Kind::kString, at);
+  node.text = std::move(value);
+  return node;
+}
+
 // What a kind is called in a failure: "a table", "a string", ...
 std::string_view KindName(Node::Kind kind);
 
-// The failure "<line>:<column>: <problem>", for a reader to put its file's name in front of.
+// The failure "<line>:<column>: <problem>", for a reader to put its file's name in front of;
+// a character of problem that would not show on a terminal is written as \xNN.
 Error ProblemAt(Position at, std::string_view problem);
 
 // The position of byte offset in text.

@@ -81,6 +81,9 @@ TEST(TreeTest, FailuresNameTheLineAndColumn) {
   const Case cases[] = {
       {"toml syntax", ParseToml, "a = 1\nb = \n", "2:5: ..."},
       {"toml twice", ParseToml, "a = 1\na = 2\n", "2:5: ..."},
+      // A parser that quotes what it failed on: written so that it shows, on one line.
+      {"toml quoting a control character", ParseToml, std::string("a = fals\n\0", 11),
+       "1:9: Error while parsing boolean: expected 'false', saw 'fals\\x0a'"},
       {"toml date", ParseToml, "a = 1979-05-27\n", "1:5: a date or time has no meaning here"},
       {"toml deep", ParseToml, deep_toml, "1:36: nested deeper than 32 levels"},
       {"json syntax", ParseJson, "{\"a\": 1,\n \"b\" 2}", "2:6: ..."},

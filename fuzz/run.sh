@@ -24,6 +24,9 @@ targets=(
   "compose 16384 -dict=fuzz/check.dict"
   "check 65536 -dict=fuzz/check.dict"
   "editor 4096 -dict=fuzz/editor.dict"
+  "toml_contract 8192 -dict=fuzz/contract.dict"
+  "json_contract 8192 -dict=fuzz/contract.dict"
+  "yaml_contract 8192 -dict=fuzz/contract.dict"
 )
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

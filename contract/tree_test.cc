@@ -68,6 +68,10 @@ TEST(TreeTest, EachSyntaxGivesTheTreeWithPositions) {
        "1:1 list\n  1:3 int 12\n  2:3 \"12\"\n  3:3 int -3\n  4:3 float\n  5:3 null\n  6:3 true\n"
        "  7:3 \"yes\"\n  8:3 \"0x1f\"\n  9:3 table\n    1@9:4\n      9:7 \"x\"\n"},
       {"yaml empty", ParseYaml, "", "1:1 null\n"},
+      // Characters toml++ 3.3.0 would misjudge, given back whole, with columns unchanged.
+      {"toml misjudged characters", ParseToml,
+       "\"é\" = \"\"\"\\\n  é、ぁЖ﹏\"\"\"\nx = 'ÿ'\n",
+       "1:1 table\n  é@1:1\n    1:7 \"é、ぁЖ﹏\"\n  x@3:1\n    3:5 \"ÿ\"\n"},
       {"json big number", ParseJson, "[18446744073709551615, -1, 1e3]",
        "1:1 list\n  1:2 float\n  1:24 int -1\n  1:28 float\n"},
   };
@@ -84,6 +88,9 @@ TEST(TreeTest, FailuresNameTheLineAndColumn) {
       // A parser that quotes what it failed on: written so that it shows, on one line.
       {"toml quoting a control character", ParseToml, std::string("a = fals\n\0", 11),
        "1:9: Error while parsing boolean: expected 'false', saw 'fals\\x0a'"},
+      {"toml misjudged character as a key", ParseToml, "a = 1\n é = 1\n", "2:2: ..."},
+      {"toml private-use character", ParseToml, "a = \"\xee\x80\x80\"\n",
+       "1:6: a private-use character is not accepted here"},
       {"toml date", ParseToml, "a = 1979-05-27\n", "1:5: a date or time has no meaning here"},
       {"toml deep", ParseToml, deep_toml, "1:36: nested deeper than 32 levels"},
       {"json syntax", ParseJson, "{\"a\": 1,\n \"b\" 2}", "2:6: ..."},

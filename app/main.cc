@@ -1,23 +1,26 @@
 // ccommit: asks for the parts of a Conventional Commits message and records the commit
 // with git commit -F.
 
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/about.h"
 #include "app/options.h"
+#include "app/terminal_reader.h"
 #include "base/fd_io.h"
 #include "base/process_state.h"
 #include "base/read_file.h"
 #include "commit/commit.h"
 #include "commit/kept.h"
 #include "commit/log.h"
+#include "commit/preflight.h"
 #include "message/check.h"
 #include "message/layout.h"
 #include "message/questions.h"
-#include "message/reader.h"
 #include "message/report.h"
 #include "text/white_space.h"
 
@@ -74,18 +77,20 @@ int Finish(const Expected<int>& git_status) {
   return kExitFailure;
 }
 
-// -retry -dry-run: the kept message, as it would be committed.
-int PrintKept() {
-  Expected<std::string> kept = KeptMessageText();
+// -retry -dry-run: the switches the retry will use, on standard error, and the kept message,
+// as it would be committed.
+int PrintKept(const GitRequest& values, const GitRequest& given) {
+  Expected<KeptMessage> kept = ReadKeptMessage();
   if (!kept.ok()) {
     PrintFailure(kept.error());
     return kExitFailure;
   }
-  WriteOut(kept.value());
+  WriteErr(RetryUsesLine(RetryRequest(kept.value().request, values, given)));
+  WriteOut(kept.value().message);
   return 0;
 }
 
-int Run(int argc, char** argv, ConsoleReader& reader) {
+int Run(int argc, char** argv) {
   const std::string_view program = argc > 0 ? argv[0] : "ccommit";
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const Expected<CommandLine> scan = ScanArguments(arguments);
@@ -122,9 +127,20 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
     }
     return CheckFile(operands);
   }
-  if (options.retry) return options.dry_run ? PrintKept() : Finish(CommitKeptMessage(options));
+  if (options.retry) {
+    const Options& given = scan.value().given;
+    return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
+  }
 
-  Expected<CommitAnswers> answers = AskQuestions(reader);
+  // The reader lasts as long as the questions: a terminal is as it was again before anything
+  // else is printed or run.
+  std::unique_ptr<AnswerReader> reader = OpenAnswerReader();
+  // On a terminal, git's certain refusal is found out while the first answer is typed.
+  std::optional<Preflight> preflight;
+  if (reader->typed() && !options.dry_run) preflight.emplace(Preflight::Start(options));
+  Expected<CommitAnswers> answers =
+      AskQuestions(*reader, [&preflight] { return preflight ? preflight->Verdict() : Error(); });
+  reader.reset();
   if (!answers.ok()) {
     PrintFailure(answers.error());
     return kExitFailure;
@@ -146,9 +162,8 @@ int Run(int argc, char** argv, ConsoleReader& reader) {
 
 int main(int argc, char** argv) {
   SettleInheritedState();
-  static ConsoleReader reader(0);
   try {
-    return Run(argc, argv, reader);
+    return Run(argc, argv);
   } catch (const std::bad_alloc&) {
     // Memory ran out in a step too small to name; everything it owned, the message file
     // included, has been released on the way here. This text needs no memory. Nothing comes

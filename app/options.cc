@@ -47,6 +47,17 @@ const Switch* FindSwitch(std::string_view name) {
 
 Error Failed(std::string message) { return Error::Failure(std::move(message)); }
 
+bool TakesOperands(const Options& options) { return options.check || options.check_range; }
+
+// An argument as the option error names it: as it is when that is unambiguous, quoted when it
+// is empty or holds a space or anything Quote would escape.
+std::string QuotedUnlessPlain(std::string_view argument) {
+  std::string quoted = Quote(argument);
+  const bool plain = !argument.empty() && argument.find(' ') == std::string_view::npos &&
+                     quoted.size() == argument.size() + 2;
+  return plain ? std::string(argument) : quoted;
+}
+
 }  // namespace
 
 Expected<CommandLine> ScanArguments(std::span<const std::string_view> arguments) {
@@ -54,7 +65,11 @@ Expected<CommandLine> ScanArguments(std::span<const std::string_view> arguments)
   size_t index = 0;
   for (; index < arguments.size(); ++index) {
     const std::string_view argument = arguments[index];
-    if (argument.size() < 2 || argument[0] != '-') break;
+    if (argument.size() < 2 || argument[0] != '-') {
+      if (TakesOperands(result.options)) break;
+      result.operands.push_back(argument);
+      continue;
+    }
     size_t dashes = 1;
     if (argument[1] == '-') {
       if (argument.size() == 2) {  // "--" ends the options
@@ -92,8 +107,13 @@ Expected<CommandLine> ScanArguments(std::span<const std::string_view> arguments)
       }
     }
     result.options.*(option->field) = on;
+    result.given.*(option->field) = true;
   }
-  result.operands.assign(arguments.begin() + static_cast<std::ptrdiff_t>(index), arguments.end());
+  result.operands.insert(result.operands.end(),
+                         arguments.begin() + static_cast<std::ptrdiff_t>(index), arguments.end());
+  if (!result.operands.empty() && !TakesOperands(result.options)) {
+    return Failed("unexpected argument: " + QuotedUnlessPlain(result.operands.front()));
+  }
   return result;
 }
 

@@ -28,13 +28,20 @@ struct Options : GitRequest {
 struct CommandLine {
   bool help = false;  // -h or -help: print the usage text and stop
   Options options;
-  // The arguments after the options: from the first that is not an option, or after "--".
+  // The switches named on the command line, whatever their value: a switch given with -retry
+  // replaces the kept one, and only such a switch.
+  Options given;
+  // The arguments that are not options, for -check (the file) and -check-range (git log's).
   std::vector<std::string_view> operands;
 };
 
 // Scans the arguments after the program name. Either dash form (-amend, --amend) works;
-// a value may follow '='. Scanning stops at the first argument that is not an option and
-// after "--". The failure's text is the option error's message line, without a line feed.
+// a value may follow '='. Options are recognised anywhere up to "--", except that once
+// -check or -check-range is on, the first argument that is not an option ends them (the rest
+// are the file or git log's arguments, whatever they look like). Only -check and -check-range
+// take operands: any other run with one is an option error, so that a stray word can never
+// hide the options after it. The failure's text is the option error's message line, without
+// a line feed.
 Expected<CommandLine> ScanArguments(std::span<const std::string_view> arguments);
 
 // "Usage of <program>:" and one entry per switch.

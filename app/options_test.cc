@@ -30,7 +30,7 @@ std::string Describe(const std::vector<std::string_view>& arguments) {
   return text;
 }
 
-TEST(ScanArguments, SwitchesValuesAndWhereScanningStops) {
+TEST(ScanArguments, SwitchesValuesAndStrayArguments) {
   const Case cases[] = {
       {{}, Kind::kRun, {}, ""},
       {{"-amend"}, Kind::kRun, On({&Options::amend}), ""},
@@ -42,12 +42,23 @@ TEST(ScanArguments, SwitchesValuesAndWhereScanningStops) {
       {{"-amend=1=2"}, Kind::kError, {}, "invalid boolean value \"1=2\" for -amend: parse error"},
       {{"-amend", "-amend=false"}, Kind::kRun, On({}), ""},
       {{"-amend=false", "-amend"}, Kind::kRun, On({&Options::amend}), ""},
-      {{"-amend", "false"}, Kind::kRun, On({&Options::amend}), ""},
-      {{"notes.txt", "-S"}, Kind::kRun, On({}), ""},
-      {{"-", "-S"}, Kind::kRun, On({}), ""},
-      {{"", "-S"}, Kind::kRun, On({}), ""},
-      {{"--", "-S"}, Kind::kRun, On({}), ""},
-      {{"-S", "--", "-bogus"}, Kind::kRun, On({&Options::sign}), ""},
+      {{"-amend", "false"}, Kind::kError, {}, "unexpected argument: false"},
+      {{"notes.txt", "-S"}, Kind::kError, {}, "unexpected argument: notes.txt"},
+      {{"src/x.c", "-dry-run"}, Kind::kError, {}, "unexpected argument: src/x.c"},
+      {{"help"}, Kind::kError, {}, "unexpected argument: help"},
+      {{"fix: typo"}, Kind::kError, {}, "unexpected argument: \"fix: typo\""},
+      {{"-S", "a", "b"}, Kind::kError, {}, "unexpected argument: a"},
+      {{"修复"}, Kind::kError, {}, "unexpected argument: 修复"},
+      {{"-", "-S"}, Kind::kError, {}, "unexpected argument: -"},
+      {{"", "-S"}, Kind::kError, {}, "unexpected argument: \"\""},
+      {{"a\tb\xff"}, Kind::kError, {}, "unexpected argument: \"a\\tb\\xff\""},
+      {{"x", "-s"}, Kind::kError, {}, "flag provided but not defined: -s"},
+      {{"x", "-h"}, Kind::kHelp, {}, ""},
+      {{"--"}, Kind::kRun, On({}), ""},
+      {{"-S", "--"}, Kind::kRun, On({&Options::sign}), ""},
+      {{"--", "-S"}, Kind::kError, {}, "unexpected argument: -S"},
+      {{"-S", "--", "--"}, Kind::kError, {}, "unexpected argument: --"},
+      {{"-check-range=false", "a..b"}, Kind::kError, {}, "unexpected argument: a..b"},
       {{"-S=t", "-amend=T", "-author=0"}, Kind::kRun, On({&Options::amend, &Options::sign}), ""},
       {{"-S=TRUE", "-amend=True", "-author=true"}, Kind::kRun, On({&Options::amend, &Options::sign, &Options::author}), ""},
       {{"-S=F", "-amend=FALSE", "-author=f"}, Kind::kRun, On({}), ""},
@@ -109,9 +120,13 @@ TEST(ScanArguments, TheCheckSwitchesAndTheArgumentsLeftAfterTheOptions) {
       {{"-check", "--", "--", "x"}, true, false, {"--", "x"}},
       {{"-check-range", "origin/main..HEAD"}, false, true, {"origin/main..HEAD"}},
       {{"-check-range", "a..b", "-S", "c"}, false, true, {"a..b", "-S", "c"}},
-      {{"-check-range=false", "HEAD~20.."}, false, false, {"HEAD~20.."}},
       {{"-check-range", "--", "--all"}, false, true, {"--all"}},
-      {{"", "x"}, false, false, {"", "x"}},
+      {{"-check-range", "a..b", "--since=x"}, false, true, {"a..b", "--since=x"}},
+      // Before -check is on, a word does not end the options.
+      {{"notes.txt", "-check"}, true, false, {"notes.txt"}},
+      {{"a", "-check-range", "b", "-S"}, false, true, {"a", "b", "-S"}},
+      {{"-check", "file", "-x"}, true, false, {"file", "-x"}},
+      {{"-dry-run", "-check", "", "x"}, true, false, {"", "x"}},
   };
   for (const OperandCase& c : cases) {
     const Expected<CommandLine> result = ScanArguments(c.arguments);
@@ -123,6 +138,42 @@ TEST(ScanArguments, TheCheckSwitchesAndTheArgumentsLeftAfterTheOptions) {
   }
   EXPECT_EQ(ScanArguments(std::vector<std::string_view>{"-check-ranges"}).error().text(),
             "flag provided but not defined: -check-ranges");
+}
+
+// -retry keeps a kept switch unless the command line names it, so the scan records which
+// switches were named as well as their values.
+TEST(ScanArguments, RecordsWhichSwitchesWereNamed) {
+  struct GivenCase {
+    std::vector<std::string_view> arguments;
+    Options options, given;
+  };
+  const GivenCase cases[] = {
+      {{}, On({}), On({})},
+      {{"-retry"}, On({&Options::retry}), On({&Options::retry})},
+      {{"-retry", "-signoff=false", "--amend"}, On({&Options::retry, &Options::amend}),
+       On({&Options::retry, &Options::signoff, &Options::amend})},
+      {{"-S", "-S=0", "-edit=1"}, On({&Options::edit}), On({&Options::sign, &Options::edit})},
+      {{"-check", "file", "-all"}, On({&Options::check}), On({&Options::check})},
+  };
+  for (const GivenCase& c : cases) {
+    const Expected<CommandLine> result = ScanArguments(c.arguments);
+    ASSERT_TRUE(result.ok()) << Describe(c.arguments);
+    EXPECT_TRUE(result.value().options == c.options) << Describe(c.arguments);
+    EXPECT_TRUE(result.value().given == c.given) << Describe(c.arguments);
+  }
+}
+
+// The kept file and the retry hint name the git switches as the user types them: each name
+// must be the option that sets its flag, and only that flag.
+TEST(ScanArguments, EveryGitSwitchsNameIsItsOption) {
+  for (const GitSwitch& option : kGitSwitches) {
+    const std::string argument = "-" + std::string(option.name);
+    const Expected<CommandLine> result = ScanArguments(std::vector<std::string_view>{argument});
+    ASSERT_TRUE(result.ok()) << argument;
+    Options expected;
+    expected.*(option.flag) = true;
+    EXPECT_TRUE(result.value().options == expected) << argument;
+  }
 }
 
 TEST(UsageText, ListsTheSwitchesSortedByName) {

@@ -1,5 +1,5 @@
-ccommit_unit_test(app_test app/options_test.cc app/about_test.cc)
-target_link_libraries(app_test PRIVATE ccommit_app)
+ccommit_unit_test(app_test app/options_test.cc app/about_test.cc app/history_test.cc)
+target_link_libraries(app_test PRIVATE ccommit_app ccommit_answers)
 
 # Texts that a distributor might give as about-block values, turned into literals the way the
 # build turns the real values, each with its bytes in hexadecimal to compare against.

@@ -45,6 +45,11 @@ bool IsExecutableFile(const std::string& path) {
 
 }  // namespace
 
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
 Expected<std::string> LookPath(std::string_view name, const char* path_value) {
   const std::string prefix = "exec: \"" + std::string(name) + "\": ";
   std::string_view entries = path_value == nullptr ? "" : path_value;

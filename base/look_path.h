@@ -1,5 +1,5 @@
 // Finding a program through PATH, the way a shell would, but refusing a match that is only
-// relative to the current directory.
+// relative to the current directory; and whether a file is there at all.
 #ifndef CCOMMIT_BASE_LOOK_PATH_H_
 #define CCOMMIT_BASE_LOOK_PATH_H_
 
@@ -16,5 +16,8 @@ std::string CleanPath(std::string_view path);
 // executable regular file called name. Gives the absolute path to run, or the failure
 // 'exec: "name": ...'.
 Expected<std::string> LookPath(std::string_view name, const char* path_value);
+
+// Whether something is at path (following symbolic links).
+bool PathExists(const std::string& path);
 
 #endif  // CCOMMIT_BASE_LOOK_PATH_H_

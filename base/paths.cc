@@ -1,7 +1,6 @@
 #include "base/paths.h"
 
 #include <errno.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/sys_text.h"
@@ -18,9 +17,4 @@ Expected<std::string> CurrentDirectory() {
       path.resize(path.size() * 2);
     }
   });
-}
-
-bool NameExists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
 }

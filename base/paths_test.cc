@@ -5,22 +5,19 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PathsTest, CurrentDirectoryIsWhereTheProcessIsAndNamesExistWhateverTheyAre) {
+TEST(PathsTest, CurrentDirectoryIsWhereTheProcessIsHoweverLongItsName) {
   char pattern[] = "/tmp/ccommit-paths-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string dir = fs::canonical(pattern).string();
   // A directory name longer than the first guess of the buffer.
   const std::string deep = dir + "/" + std::string(200, 'd') + "/" + std::string(200, 'e');
   fs::create_directories(deep);
-  std::ofstream(dir + "/file") << "x";
-  fs::create_symlink(dir + "/absent", dir + "/dangling");
   const fs::path before = fs::current_path();
 
   ASSERT_EQ(chdir(deep.c_str()), 0);
@@ -29,15 +26,6 @@ TEST(PathsTest, CurrentDirectoryIsWhereTheProcessIsAndNamesExistWhateverTheyAre)
   ASSERT_TRUE(here.ok());
   EXPECT_EQ(here.value(), deep);
 
-  struct Case {
-    std::string name;
-    bool exists;
-  };
-  const Case cases[] = {{"file", true}, {"dangling", true}, {"", true}, {"absent", false},
-                        {"file/below", false}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(NameExists(dir + "/" + c.name), c.exists) << c.name;
-  }
   fs::remove_all(dir);
 }
 

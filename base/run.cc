@@ -40,6 +40,7 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() { Close(); }
   int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
   void Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
@@ -254,16 +255,24 @@ SysResult MoveForExec(int fd, int target) {
   FailInChild(plan.error_fd, ChildStep::kExec, errno);
 }
 
+// How the parent goes on while the child starts.
+enum class Start {
+  kAwaitExec,     // vfork where there is one: the parent waits until the child has executed
+                  // or failed, and shares its memory meanwhile instead of copying it
+  kInBackground,  // fork: the parent goes on at once, while the child runs on its own copy
+};
+
 // Starts the child with every signal blocked in both processes until the child has reset its
 // handlers. Gives the child's process id, or the errno of the failed vfork or fork.
-SysResult StartChild(const ChildPlan& plan) {
+SysResult StartChild(const ChildPlan& plan, Start start) {
   sigset_t all;
   sigset_t saved;
   sigfillset(&all);
   sigprocmask(SIG_SETMASK, &all, &saved);
 #if CCOMMIT_HAVE_VFORK
-  const pid_t pid = vfork();
+  const pid_t pid = start == Start::kAwaitExec ? vfork() : fork();
 #else
+  (void)start;
   const pid_t pid = fork();
 #endif
   if (pid == 0) RunChild(plan);
@@ -373,7 +382,7 @@ Expected<Finished> RunInherited(const Invocation& invocation, const std::string&
                           !FileSizeSignalIgnoredAtStart()};
   // The child has its own signal actions from here on (vfork returns once it has executed;
   // fork copied them), so ignoring the two signals now does not reach it.
-  const SysResult started = StartChild(plan);
+  const SysResult started = StartChild(plan, Start::kAwaitExec);
   error_write_end.Close();
   if (started.failed()) return SystemFailure(fork_exec, started.error);
   const pid_t pid = static_cast<pid_t>(started.value);
@@ -390,11 +399,19 @@ Expected<Finished> RunInherited(const Invocation& invocation, const std::string&
   return finished;
 }
 
-// Runs the prepared program with standard input on /dev/null and standard output and error on
-// one pipe, hands the pipe's reading end to drain(fd), which must read it to its end, then
-// reaps the program and gives its exit status.
-template <typename Drain>
-Expected<int> RunPiped(const Invocation& invocation, const std::string& fork_exec, Drain&& drain) {
+// A child started by StartPiped: its process, the reading end of its output pipe and, until
+// it has been read, the reading end of its error pipe (-1 once read).
+struct PipedChild {
+  pid_t pid;
+  int read_fd;
+  int report_fd = -1;
+};
+
+// Starts the prepared program with standard input on /dev/null and standard output and error
+// on one pipe. With Start::kAwaitExec, gives it once it has executed (or the failure that kept
+// it from executing); with Start::kInBackground, at once, with the error pipe still to read.
+Expected<PipedChild> StartPiped(const Invocation& invocation, const std::string& fork_exec,
+                                Start start = Start::kAwaitExec) {
   const SysResult null_fd =
       RetryOnInterrupt([] { return open("/dev/null", O_RDONLY | O_CLOEXEC); });
   if (null_fd.failed()) return SystemFailure("open /dev/null", null_fd.error);
@@ -424,27 +441,56 @@ Expected<int> RunPiped(const Invocation& invocation, const std::string& fork_exe
                           write_end.get(),
                           error_write_end.get(),
                           !FileSizeSignalIgnoredAtStart()};
-  const SysResult started = StartChild(plan);
+  const SysResult started = StartChild(plan, start);
   null_input.Close();
   write_end.Close();
   error_write_end.Close();
   if (started.failed()) return SystemFailure(fork_exec, started.error);
   const pid_t pid = static_cast<pid_t>(started.value);
+  if (start == Start::kInBackground) {
+    return PipedChild{pid, read_end.Release(), error_read_end.Release()};
+  }
   if (const std::optional<ChildReport> report = ReadChildReport(error_read_end.get())) {
     (void)Reap(pid);
     return ChildFailure(invocation.path, *report);
   }
-  error_read_end.Close();
+  return PipedChild{pid, read_end.Release()};
+}
 
-  // The child runs now. Everything it and any process that inherited the pipe from it write
-  // is read, until all of them have closed it; only then is the child reaped.
+// Hands the started child's pipe to drain(fd), which must read it to its end, closes it, then
+// reaps the child and gives its exit status.
+template <typename Drain>
+Expected<int> FinishPiped(const PipedChild& child, Drain&& drain) {
+  // Everything the child and any process that inherited the pipe from it write is read, until
+  // all of them have closed it; only then is the child reaped.
+  Descriptor read_end(child.read_fd);
   drain(read_end.get());
   read_end.Close();
 
-  Expected<int> status = Reap(pid);
+  Expected<int> status = Reap(child.pid);
   if (!status.ok()) return status.error();
   if (WIFSIGNALED(status.value())) return KilledBy(status.value());
   return WEXITSTATUS(status.value());
+}
+
+// StartPiped, then FinishPiped.
+template <typename Drain>
+Expected<int> RunPiped(const Invocation& invocation, const std::string& fork_exec, Drain&& drain) {
+  Expected<PipedChild> child = StartPiped(invocation, fork_exec);
+  if (!child.ok()) return child.error();
+  return FinishPiped(child.value(), drain);
+}
+
+// Drains fd into a Finished, for StartedProgram::Finish and RunProgram.
+Expected<Finished> FinishGathering(const PipedChild& child) {
+  // Nothing on the way to the reaping allocates except the buffer's growth, which drops what
+  // it cannot hold rather than fail.
+  Finished finished;
+  Expected<int> status =
+      FinishPiped(child, [&finished](int fd) { finished.output.ReadAll(fd); });
+  if (!status.ok()) return status.error();
+  finished.status = status.value();
+  return finished;
 }
 
 }  // namespace
@@ -460,15 +506,50 @@ Expected<Finished> RunProgram(const std::string& name, const std::vector<std::st
   const Invocation& invocation = prepared.value();
   const std::string fork_exec = "fork/exec " + invocation.path;
   if (streams == Streams::kInherited) return RunInherited(invocation, fork_exec);
+  Expected<PipedChild> child = StartPiped(invocation, fork_exec);
+  if (!child.ok()) return child.error();
+  return FinishGathering(child.value());
+}
 
-  // Nothing on the way from the start to the reaping allocates except the buffer's growth,
-  // which drops what it cannot hold rather than fail.
-  Finished finished;
-  Expected<int> status =
-      RunPiped(invocation, fork_exec, [&finished](int fd) { finished.output.ReadAll(fd); });
-  if (!status.ok()) return status.error();
-  finished.status = status.value();
-  return finished;
+StartedProgram::StartedProgram(StartedProgram&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      fd_(std::exchange(other.fd_, -1)),
+      report_fd_(std::exchange(other.report_fd_, -1)),
+      path_(std::move(other.path_)) {}
+
+StartedProgram::~StartedProgram() {
+  if (pid_ < 0) return;
+  close(fd_);
+  close(report_fd_);
+  (void)Reap(pid_);
+}
+
+Expected<Finished> StartedProgram::Finish() {
+  assert(pid_ >= 0 && "Finish of a program already finished");
+  const PipedChild child = {std::exchange(pid_, -1), std::exchange(fd_, -1)};
+  Descriptor report_end(std::exchange(report_fd_, -1));
+  if (const std::optional<ChildReport> report = ReadChildReport(report_end.get())) {
+    close(child.read_fd);
+    (void)Reap(child.pid);
+    return ChildFailure(path_, *report);
+  }
+  report_end.Close();
+  return FinishGathering(child);
+}
+
+Expected<StartedProgram> StartProgram(const std::string& name,
+                                      const std::vector<std::string>& arguments,
+                                      const std::vector<std::string>& settings) {
+  assert(InheritedStateSettled() && "StartProgram before SettleInheritedState");
+  Expected<Invocation> prepared =
+      UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments, settings); });
+  if (!prepared.ok()) return prepared.error();
+  const Invocation& invocation = prepared.value();
+  Expected<PipedChild> child =
+      StartPiped(invocation, "fork/exec " + invocation.path, Start::kInBackground);
+  if (!child.ok()) return child.error();
+  return StartedProgram(child.value().pid, child.value().read_fd, child.value().report_fd,
+                        invocation.path);
 }
 
 Expected<int> RunProgramWithOutput(const std::string& name, const std::vector<std::string>& arguments,

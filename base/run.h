@@ -1,5 +1,6 @@
 // Running a program found through PATH, with standard input on /dev/null and standard output
-// and error on one pipe, gathering everything it writes until end of file, then reaping it.
+// and error on one pipe, gathering everything it writes until end of file, then reaping it;
+// at once, or started now and finished later.
 #ifndef CCOMMIT_BASE_RUN_H_
 #define CCOMMIT_BASE_RUN_H_
 
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -87,6 +89,43 @@ enum class Streams {
 // back unless it was ended by a signal or could not be waited for.
 Expected<Finished> RunProgram(const std::string& name, const std::vector<std::string>& arguments,
                               Streams streams = Streams::kGathered);
+
+// A program started by StartProgram that runs on its own until Finish reads its output.
+// Whoever holds it owns the program's process and the reading end of its pipe.
+class StartedProgram {
+ public:
+  StartedProgram(StartedProgram&& other) noexcept;
+  StartedProgram& operator=(StartedProgram&& other) = delete;
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+  // A program not finished is not left behind as a zombie: the pipe is closed first, so that
+  // it cannot wait on a full pipe for a reader that is gone, and then it is waited for.
+  ~StartedProgram();
+
+  // Reads the output to its end, reaps the program and gives what RunProgram gives, with the
+  // same failures from the exec on. Only once.
+  Expected<Finished> Finish();
+
+ private:
+  friend Expected<StartedProgram> StartProgram(const std::string& name,
+                                               const std::vector<std::string>& arguments,
+                                               const std::vector<std::string>& settings);
+  StartedProgram(int pid, int fd, int report_fd, std::string path)
+      : pid_(pid), fd_(fd), report_fd_(report_fd), path_(std::move(path)) {}
+  int pid_;        // -1 once finished
+  int fd_;         // the output pipe's reading end
+  int report_fd_;  // the error pipe's reading end: whether the exec failed, read by Finish
+  std::string path_;
+};
+
+// Starts a program as RunProgram does with Streams::kGathered, with the environment entries in
+// settings ("NAME=value") in place of any of the same name, and gives it back running. It
+// starts with fork rather than vfork, so that this program goes on at once instead of waiting
+// until the child has executed: that the exec failed is then told by Finish. The failures
+// here are those before the child starts.
+Expected<StartedProgram> StartProgram(const std::string& name,
+                                      const std::vector<std::string>& arguments,
+                                      const std::vector<std::string>& settings = {});
 
 // Runs a program like RunProgram, with the environment entries in settings ("NAME=value") in
 // place of any of the same name, but hands its output to take piece by piece as it arrives,

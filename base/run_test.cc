@@ -1,7 +1,11 @@
 #include "base/run.h"
 
 #include <gtest/gtest.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -188,6 +192,67 @@ TEST_F(RunProgramWithOutputTest, RunningOutOfMemoryStillLetsTheProgramFinish) {
   EXPECT_EQ(calls, 1u);
   EXPECT_EQ(access(mark.c_str(), F_OK), 0) << "the program did not finish";
   unlink(mark.c_str());
+}
+
+// A started program runs on its own until Finish, which gives what RunProgram would: its
+// output and status, with the settings in its environment; an exec that fails is told there.
+TEST_F(RunProgramWithOutputTest, StartedProgramsFinishAsRunProgramWould) {
+  Expected<StartedProgram> first =
+      StartProgram(kShell, {"-c", "printf '%s\\n' \"$CCOMMIT_RUN_TEST\"; exit 3"},
+                   {"CCOMMIT_RUN_TEST=first"});
+  Expected<StartedProgram> second = StartProgram(kShell, {"-c", "echo second >&2"});
+  ASSERT_TRUE(first.ok()) << first.error().text();
+  ASSERT_TRUE(second.ok()) << second.error().text();
+  Expected<Finished> second_done = second.value().Finish();
+  Expected<Finished> first_done = first.value().Finish();
+  ASSERT_TRUE(first_done.ok()) << first_done.error().text();
+  ASSERT_TRUE(second_done.ok()) << second_done.error().text();
+  EXPECT_EQ(first_done.value().status, 3);
+  EXPECT_EQ(first_done.value().output.view(), "first\n");
+  EXPECT_EQ(second_done.value().status, 0);
+  EXPECT_EQ(second_done.value().output.view(), "second\n");
+
+  const std::string dir = testing::TempDir() + "ccommit_run_test_bin";
+  const std::string path = dir + "/not-a-program";
+  mkdir(dir.c_str(), 0700);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "\x7f" "ELF?", 5), 5);
+  close(fd);
+  const std::string saved_path = std::getenv("PATH");
+  setenv("PATH", dir.c_str(), 1);
+  Expected<StartedProgram> unrunnable = StartProgram("not-a-program", {});
+  setenv("PATH", saved_path.c_str(), 1);
+  ASSERT_TRUE(unrunnable.ok()) << unrunnable.error().text();
+  Expected<Finished> refused = unrunnable.value().Finish();
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().text(), "fork/exec " + path + ": exec format error");
+  unlink(path.c_str());
+  rmdir(dir.c_str());
+}
+
+// The number of descriptors this process has open.
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for (int fd = 0; fd < 1024; ++fd) count += fcntl(fd, F_GETFD) >= 0 ? 1 : 0;
+  return count;
+}
+
+// A started program dropped without Finish leaves neither a zombie nor a descriptor, even
+// while it still writes more than a pipe holds.
+TEST_F(RunProgramWithOutputTest, AnUnfinishedProgramIsReapedWhenDropped) {
+  const size_t before = OpenDescriptors();
+  {
+    Expected<StartedProgram> writer =
+        StartProgram(kShell, {"-c", "while :; do printf '%0999d\\n' 0; done"});
+    ASSERT_TRUE(writer.ok()) << writer.error().text();
+    Expected<StartedProgram> quick = StartProgram(kShell, {"-c", "exit 0"});
+    ASSERT_TRUE(quick.ok()) << quick.error().text();
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child is left";
+  EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace

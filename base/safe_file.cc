@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -129,13 +128,17 @@ Error ReplaceFile(const std::string& path, std::string_view content, NumberSourc
   }
   if (failure) return failure;
   unless_renamed.Release();
-  // The new name is on the disk once the directory is; some file systems cannot sync a
-  // directory, and the rename has happened either way.
-  (void)RetryOnInterrupt([&] { return fsync(dir.get()); });
+  // The new name is on the disk once the directory is. A file system that cannot sync a
+  // directory says EINVAL, which is no failure; any other error is, although the rename has
+  // happened: the new content may not outlive a crash.
+  const SysResult synced_dir = RetryOnInterrupt([&] { return fsync(dir.get()); });
+  if (synced_dir.failed() && synced_dir.error != EINVAL) {
+    return SystemFailure("fsync", directory, synced_dir.error);
+  }
   return Error();
 }
 
-Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path, size_t at_most,
+Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path, size_t max_size,
                                                    Links links) {
   const int no_follow = links == Links::kRefuse ? O_NOFOLLOW : 0;
   const SysResult opened = RetryOnInterrupt([&] {
@@ -149,20 +152,22 @@ Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path, size
   struct stat status;
   if (fstat(file.get(), &status) != 0) return SystemFailure("read", path, errno);
   if (!S_ISREG(status.st_mode)) return Error::Failure("read " + path + ": not a regular file");
+  const Error too_large = Error::Failure("read " + path + ": file too large");
+  if (static_cast<uintmax_t>(status.st_size) > max_size) return too_large;
   std::string text;
   char buffer[8192];
-  while (text.size() < at_most) {
-    const size_t wanted = std::min(sizeof buffer, at_most - text.size());
-    Expected<size_t> got = ReadSome(file.get(), buffer, wanted);
+  for (;;) {
+    Expected<size_t> got = ReadSome(file.get(), buffer, sizeof buffer);
     if (!got.ok()) {
       // "read: <error>" becomes "read <path>: <error>".
       const std::string& text_of_failure = got.error().text();
       return Error::Failure("read " + path + text_of_failure.substr(text_of_failure.find(':')));
     }
-    if (got.value() == 0) break;
+    if (got.value() == 0) return std::optional<std::string>(std::move(text));
+    // The file may have grown since it was measured.
+    if (got.value() > max_size - text.size()) return too_large;
     text.append(buffer, got.value());
   }
-  return std::optional<std::string>(std::move(text));
 }
 
 Error RemoveFile(const std::string& path) {

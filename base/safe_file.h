@@ -25,21 +25,23 @@ Error MakePrivateDirectory(const std::string& path);
 // symbolic link at path is replaced itself, never followed. The directory is opened without
 // following a symbolic link at its own name either. SIGINT, SIGTERM and SIGHUP are held back
 // meanwhile, so that the fresh name is never left behind. Failures name the step and the file:
-// "open <dir>: ...", "open <path>.<n>: ...", "write ...", "fsync ...", "rename ...".
+// "open <dir>: ...", "open <path>.<n>: ...", "write ...", "fsync ...", "rename ...", and
+// "fsync <dir>: ..." when the directory cannot be synced after the rename (path then holds
+// content, which a crash may still take back; EINVAL, a file system that cannot sync a
+// directory, is no failure).
 Error ReplaceFile(const std::string& path, std::string_view content,
                   NumberSource next = RandomNumber);
 
 // Whether a symbolic link at the name read is followed.
 enum class Links { kRefuse, kFollow };
 
-// The contents of the regular file at path, or nothing when no file exists there; at most
-// at_most bytes of it, the rest left unread, so that a caller with a size cap can tell a file
-// over the cap (ask for one byte more) without holding all of it. A symbolic link at path is
-// not followed unless links says so ("open <path>: too many levels of symbolic links"), and a
-// name that is not a regular file is refused without being opened for long ("read <path>: not
-// a regular file"); a named pipe there cannot block.
+// The contents of the regular file at path, or nothing when no file exists there. A symbolic
+// link at path is not followed unless links says so ("open <path>: too many levels of
+// symbolic links"), and a name that is not a regular file is refused without being opened for
+// long ("read <path>: not a regular file"); a named pipe there cannot block. A file of more
+// than max_size bytes is refused ("read <path>: file too large").
 Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path,
-                                                   size_t at_most = SIZE_MAX,
+                                                   size_t max_size = SIZE_MAX,
                                                    Links links = Links::kRefuse);
 
 // Removes the name path (a symbolic link there is removed, not what it points to). The

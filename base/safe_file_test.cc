@@ -146,6 +146,9 @@ TEST_F(SafeFileTest, ReadFileIfAnyReadsOnlyARegularFileAtTheName) {
   Expected<std::optional<std::string>> absent = ReadFileIfAny(Path("absent"));
   ASSERT_TRUE(absent.ok());
   EXPECT_FALSE(absent.value().has_value());
+  Expected<std::optional<std::string>> at_limit = ReadFileIfAny(Path("regular"), 9);
+  ASSERT_TRUE(at_limit.ok());
+  EXPECT_EQ(at_limit.value(), std::optional<std::string>("text\nmore"));
 
   struct Case {
     std::string name;
@@ -155,36 +158,25 @@ TEST_F(SafeFileTest, ReadFileIfAnyReadsOnlyARegularFileAtTheName) {
       {"link", "open " + Path("link") + ": too many levels of symbolic links"},
       {"dir", "read " + Path("dir") + ": not a regular file"},
       {"fifo", "read " + Path("fifo") + ": not a regular file"},
+      {"regular", "read " + Path("regular") + ": file too large"},
   };
   for (const Case& c : cases) {
-    Expected<std::optional<std::string>> got = ReadFileIfAny(Path(c.name));
+    Expected<std::optional<std::string>> got = ReadFileIfAny(Path(c.name), 8);
     ASSERT_FALSE(got.ok()) << c.name;
     EXPECT_EQ(got.error().text(), c.failure);
   }
 }
 
-TEST_F(SafeFileTest, ReadFileIfAnyStopsAtItsCapAndFollowsALinkOnlyWhenAsked) {
+TEST_F(SafeFileTest, ReadFileIfAnyFollowsALinkOnlyWhenAsked) {
   Write(Path("regular"), "0123456789");
   fs::create_symlink(Path("regular"), Path("link"));
-  struct Case {
-    std::string name;
-    size_t at_most;
-    Links links;
-    std::optional<std::string> text;  // nothing: a failure
-  };
-  const Case cases[] = {
-      {"regular", 4, Links::kRefuse, "0123"},
-      {"regular", 10, Links::kRefuse, "0123456789"},
-      {"regular", 11, Links::kRefuse, "0123456789"},
-      {"regular", 0, Links::kRefuse, ""},
-      {"link", 11, Links::kFollow, "0123456789"},
-      {"link", 11, Links::kRefuse, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    Expected<std::optional<std::string>> got = ReadFileIfAny(Path(c.name), c.at_most, c.links);
-    ASSERT_EQ(got.ok(), c.text.has_value()) << c.name << " " << c.at_most;
-    if (got.ok()) EXPECT_EQ(got.value(), c.text) << c.name << " " << c.at_most;
-  }
+  Expected<std::optional<std::string>> followed = ReadFileIfAny(Path("link"), 10, Links::kFollow);
+  ASSERT_TRUE(followed.ok()) << followed.error().text();
+  EXPECT_EQ(followed.value(), std::optional<std::string>("0123456789"));
+  // The cap holds for what the link names.
+  Expected<std::optional<std::string>> over = ReadFileIfAny(Path("link"), 9, Links::kFollow);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().text(), "read " + Path("link") + ": file too large");
 }
 
 TEST_F(SafeFileTest, RemoveFileRemovesALinkNotItsTarget) {

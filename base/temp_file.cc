@@ -18,6 +18,7 @@
 #include "base/fd_io.h"
 #include "base/process_state.h"
 #include "base/retry.h"
+#include "base/signal_handlers.h"
 #include "base/sys_text.h"
 
 namespace {
@@ -39,13 +40,9 @@ bool ReadEntropy(uint32_t (&seed)[8]) {
 
 // While the file exists, SIGINT, SIGTERM and SIGHUP remove it and then end the
 // process by the same signal. A signal that is ignored stays ignored.
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
-
 std::atomic<const char*> g_live_path{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
-struct sigaction g_previous[kFatalCount];
-bool g_installed[kFatalCount];
+SignalHandlers g_handlers;
 
 void RemovePath(const char* path) {
   if (!RetryOnInterrupt([path] { return unlink(path); }).failed()) return;
@@ -57,12 +54,7 @@ extern "C" void OnFatalSignal(int signal_number) {
   DieBySignal(signal_number);
 }
 
-sigset_t FatalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal_number : kFatalSignals) sigaddset(&set, signal_number);
-  return set;
-}
+sigset_t FatalSet() { return SignalSet({SIGINT, SIGTERM, SIGHUP}); }
 
 // Holds SIGINT, SIGTERM and SIGHUP back for its lifetime, so that the file and the record of
 // it change together.
@@ -78,24 +70,9 @@ class FatalSignalsBlocked {
   sigset_t saved_;
 };
 
-void InstallHandlers() {
-  for (size_t i = 0; i < kFatalCount; ++i) {
-    g_installed[i] = false;
-    if (sigaction(kFatalSignals[i], nullptr, &g_previous[i]) != 0) continue;
-    if (g_previous[i].sa_handler == SIG_IGN) continue;
-    struct sigaction action = {};
-    action.sa_handler = OnFatalSignal;
-    action.sa_mask = FatalSet();
-    g_installed[i] = sigaction(kFatalSignals[i], &action, nullptr) == 0;
-  }
-}
+void InstallHandlers() { g_handlers.Install({SIGINT, SIGTERM, SIGHUP}, OnFatalSignal, FatalSet()); }
 
-void RestoreHandlers() {
-  for (size_t i = 0; i < kFatalCount; ++i) {
-    if (g_installed[i]) sigaction(kFatalSignals[i], &g_previous[i], nullptr);
-    g_installed[i] = false;
-  }
-}
+void RestoreHandlers() { g_handlers.Restore(); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -11,20 +12,10 @@
 
 namespace {
 
-// The switches of a GitRequest, in the order they are given to git.
-struct GitSwitch {
-  bool GitRequest::*flag;
-  std::string_view argument;
-};
-
-constexpr GitSwitch kGitSwitches[] = {
-    {&GitRequest::amend, "--amend"},
-    {&GitRequest::sign, "-S"},
-    {&GitRequest::signoff, "--signoff"},
-    {&GitRequest::no_verify, "--no-verify"},
-    {&GitRequest::all, "--all"},
-    {&GitRequest::edit, "-e"},
-};
+// With -e, git is told to clean the edited message up by cutting it at its scissors line
+// instead of stripping every line that starts with the comment character: its help text goes
+// below that line, and every line ccommit wrote (a body line "#42 ..." too) is kept.
+constexpr std::string_view kEditCleanup = "--cleanup=scissors";
 
 // The failure line after git's output when memory ran out while it was gathered: a constant,
 // so that printing it needs no memory.
@@ -43,13 +34,53 @@ void PrintTrimmed(OutputBuffer& output) {
   WriteOut("\n");
 }
 
+// git's output on standard output as it comes, trimmed as PrintTrimmed trims it whole. When
+// memory runs out for the white space held back, what was shown stays, the rest is dropped,
+// and the cut-short line follows it, as for gathered output.
+class ShownOutput {
+ public:
+  void Show(std::string_view piece) {
+    if (cut_short_) return;
+    try {
+      const std::string_view certain = trimmer_.Take(piece);
+      if (certain.empty()) return;
+      WriteOut(certain);
+      shown_ = true;
+    } catch (const std::bad_alloc&) {
+      cut_short_ = true;
+    }
+  }
+
+  // Prints what was held back and belongs to the output, and the line feed after it.
+  void End() {
+    if (cut_short_) {
+      WriteOut("\n");
+      WriteOut(kCutShortLine);
+      return;
+    }
+    const std::string_view rest = trimmer_.End();
+    if (!rest.empty()) WriteOut(rest);
+    WriteOut("\n");
+  }
+
+  bool shown() const { return shown_ || cut_short_; }
+
+ private:
+  WhiteSpaceTrimmer trimmer_;
+  bool shown_ = false;
+  bool cut_short_ = false;
+};
+
 }  // namespace
+
+bool ShowsGitOutputAsItComes(const GitRequest& request) { return !request.edit && IsTerminal(1); }
 
 std::vector<std::string> GitArguments(const GitRequest& request, const std::string& message_path) {
   std::vector<std::string> arguments = {"commit"};
   for (const GitSwitch& option : kGitSwitches) {
     if (request.*(option.flag)) arguments.emplace_back(option.argument);
   }
+  if (request.edit) arguments.emplace_back(kEditCleanup);
   arguments.emplace_back("-F");
   arguments.push_back(message_path);
   return arguments;
@@ -63,6 +94,18 @@ Expected<Finished> RunGitCommit(std::string_view message, const GitRequest& requ
 
   if (Error failure = file.Write(message)) return failure;
 
+  if (ShowsGitOutputAsItComes(request)) {
+    ShownOutput shown;
+    Expected<int> status =
+        RunProgramWithOutput("git", GitArguments(request, file.path()), {},
+                             [&shown](std::string_view piece) { shown.Show(piece); });
+    file.Remove();
+    if (status.ok() || shown.shown()) shown.End();
+    if (!status.ok()) return status.error();
+    Finished finished;
+    finished.status = status.value();
+    return finished;
+  }
   Expected<Finished> git =
       RunProgram("git", GitArguments(request, file.path()),
                  request.edit ? Streams::kInherited : Streams::kGathered);
@@ -75,7 +118,7 @@ Expected<Finished> RunGitCommit(std::string_view message, const GitRequest& requ
 void PrintGitOutput(OutputBuffer& output, const GitRequest& request) {
   // git has run and exited: from here on its status is the result, and nothing allocates.
   // Output that memory cut short is printed as far as it came, then the line that says so.
-  if (request.edit) return;
+  if (request.edit || ShowsGitOutputAsItComes(request)) return;
   PrintTrimmed(output);
   if (output.cut_short()) WriteOut(kCutShortLine);
 }

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::string_view kHeadLine = "HEAD";
+constexpr std::string_view kRetryCommand = "ccommit -retry";
 constexpr std::string_view kKeepOutOfMemoryLine = "keep: cannot allocate memory\n";
 
 // The kept message's path and the commit HEAD names now.
@@ -28,6 +29,17 @@ bool IsObjectName(std::string_view text) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
+}
+
+// The switch that a word of the kept file's first line names ("-amend"); null for any other
+// word.
+const GitSwitch* FindSwitch(std::string_view word) {
+  if (!word.starts_with('-')) return nullptr;
+  word.remove_prefix(1);
+  for (const GitSwitch& option : kGitSwitches) {
+    if (option.name == word) return &option;
+  }
+  return nullptr;
 }
 
 // One short git run answers both: the path of the kept message in this working tree's git
@@ -63,7 +75,7 @@ Expected<Place> FindPlace() {
   return Error::Failure(std::string(said.substr(0, said.find('\n'))));
 }
 
-Error KeepAt(std::string_view message) {
+Error KeepAt(std::string_view message, const GitRequest& request) {
   Expected<Place> place = FindPlace();
   if (!place.ok()) return place.error();
   const std::string& path = place.value().path;
@@ -71,26 +83,49 @@ Error KeepAt(std::string_view message) {
   if (slash != std::string::npos) {
     if (Error failure = MakePrivateDirectory(path.substr(0, slash))) return failure;
   }
-  return ReplaceFile(path, KeptFileText(place.value().head, message));
+  return ReplaceFile(path, KeptFileText(place.value().head, request, message));
 }
 
 // Whether a refused commit's message was kept, and if not, why.
 struct KeepOutcome {
   Error failure;               // the reason it was not kept
   bool out_of_memory = false;  // or memory ran out, which needs no text made to say so
+  GitRequest request;          // the switches kept with it
 };
 
-// Keeps message for -retry. git has already ended, and its status must stand whatever happens
-// here, so running out of memory is one more reason the message could not be kept; saying so
-// allocates nothing.
-KeepOutcome Keep(std::string_view message) {
+// Keeps message and request for -retry. git has already ended, and its status must stand
+// whatever happens here, so running out of memory is one more reason the message could not
+// be kept; saying so allocates nothing.
+KeepOutcome Keep(std::string_view message, const GitRequest& request) {
   KeepOutcome outcome;
+  outcome.request = request;
   try {
-    outcome.failure = KeepAt(message);
+    outcome.failure = KeepAt(message, request);
   } catch (const std::bad_alloc&) {
     outcome.out_of_memory = true;
   }
   return outcome;
+}
+
+// The line that says the message is kept and which command commits it again. Without the
+// memory to join it, its pieces go out one by one.
+void TellKeptHint(const GitRequest& request) {
+  const std::string_view note = request.edit ? "" : kKeptHintEditNote;
+  try {
+    WriteOut(std::string(kKeptHintStart) + RetryCommand(request) + std::string(kKeptHintEnd) +
+             std::string(note) + "\n");
+  } catch (const std::bad_alloc&) {
+    WriteOut(kKeptHintStart);
+    WriteOut(kRetryCommand);
+    for (const GitSwitch& option : kGitSwitches) {
+      if (!(request.*(option.flag))) continue;
+      WriteOut(" -");
+      WriteOut(option.name);
+    }
+    WriteOut(kKeptHintEnd);
+    WriteOut(note);
+    WriteOut("\n");
+  }
 }
 
 // On a terminal, says whether the message of a refused commit is kept. Without the memory to
@@ -103,7 +138,7 @@ void TellKept(const KeepOutcome& outcome) {
     return;
   }
   if (!outcome.failure) {
-    WriteOut(kKeptHint);
+    TellKeptHint(outcome.request);
     return;
   }
   const std::string& reason = outcome.failure.text();
@@ -114,6 +149,24 @@ void TellKept(const KeepOutcome& outcome) {
     WriteOut(reason);
     WriteOut("\n");
   }
+}
+
+// After a retry that git refused again: the message stays kept, with the switches of this
+// run when they differ from the kept ones, so that the hint's command repeats this run. When
+// they cannot be written, even for want of memory, the kept file is as it was, and so is the
+// hint.
+KeepOutcome KeepAgain(const std::string& path, const KeptMessage& kept,
+                      const GitRequest& request) {
+  KeepOutcome outcome;
+  outcome.request = kept.request;
+  if (request == kept.request) return outcome;
+  try {
+    if (!ReplaceFile(path, KeptFileText(kept.head, request, kept.message))) {
+      outcome.request = request;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return outcome;
 }
 
 // Removes the kept message once it has been committed. Should that fail, even for want of
@@ -144,9 +197,42 @@ Expected<Loaded> Load() {
 
 }  // namespace
 
-std::string KeptFileText(std::string_view head, std::string_view message) {
+std::string SwitchNames(const GitRequest& request) {
+  std::string names;
+  for (const GitSwitch& option : kGitSwitches) {
+    if (!(request.*(option.flag))) continue;
+    if (!names.empty()) names += ' ';
+    names.append("-").append(option.name);
+  }
+  return names;
+}
+
+std::string RetryCommand(const GitRequest& request) {
+  const std::string names = SwitchNames(request);
+  return names.empty() ? std::string(kRetryCommand) : std::string(kRetryCommand) + " " + names;
+}
+
+GitRequest RetryRequest(const GitRequest& kept, const GitRequest& values,
+                        const GitRequest& given) {
+  GitRequest request = kept;
+  for (const GitSwitch& option : kGitSwitches) {
+    if (given.*(option.flag)) request.*(option.flag) = values.*(option.flag);
+  }
+  return request;
+}
+
+std::string RetryUsesLine(const GitRequest& request) {
+  const std::string names = SwitchNames(request);
+  return std::string(kRetryUsesPrefix) + (names.empty() ? std::string(kNoSwitches) : names) +
+         "\n";
+}
+
+std::string KeptFileText(std::string_view head, const GitRequest& request,
+                         std::string_view message) {
   std::string text(kHeadLine);
   if (!head.empty()) text.append(" ").append(head);
+  const std::string names = SwitchNames(request);
+  if (!names.empty()) text.append(" ").append(names);
   text.append("\n").append(message);
   return text;
 }
@@ -158,9 +244,21 @@ std::optional<KeptMessage> ParseKeptFile(std::string_view text) {
   if (!line.starts_with(kHeadLine)) return std::nullopt;
   line.remove_prefix(kHeadLine.size());
   KeptMessage kept;
-  if (!line.empty()) {
-    if (!line.starts_with(' ') || !IsObjectName(line.substr(1))) return std::nullopt;
-    kept.head = line.substr(1);
+  // Words after "HEAD", each after one space: the object name first, if any, then switches.
+  bool first = true;
+  while (!line.empty()) {
+    if (!line.starts_with(' ')) return std::nullopt;
+    line.remove_prefix(1);
+    const std::string_view word = line.substr(0, line.find(' '));
+    line.remove_prefix(word.size());
+    if (first && IsObjectName(word)) {
+      kept.head = word;
+    } else if (const GitSwitch* option = FindSwitch(word)) {
+      kept.request.*(option->flag) = true;
+    } else {
+      return std::nullopt;
+    }
+    first = false;
   }
   kept.message = text.substr(feed + 1);
   return kept;
@@ -170,30 +268,37 @@ Expected<int> CommitKeepingMessage(std::string_view message, const GitRequest& r
   Expected<Finished> git = RunGitCommit(message, request);
   if (!git.ok()) return git.error();
   const int status = git.value().status;
-  const KeepOutcome outcome = status != 0 ? Keep(message) : KeepOutcome();
+  const KeepOutcome outcome = status != 0 ? Keep(message, request) : KeepOutcome();
   PrintGitOutput(git.value().output, request);
   if (status != 0) TellKept(outcome);
   return status;
 }
 
-Expected<int> CommitKeptMessage(const GitRequest& request) {
+Expected<int> CommitKeptMessage(const GitRequest& values, const GitRequest& given) {
   Expected<Loaded> loaded = Load();
   if (!loaded.ok()) return loaded.error();
-  if (loaded.value().kept.head != loaded.value().head_now) {
+  const KeptMessage& kept = loaded.value().kept;
+  if (kept.head != loaded.value().head_now) {
     return Error::Failure("retry: HEAD has moved since the message was kept; "
                           "ccommit -retry -dry-run shows it");
   }
-  Expected<Finished> git = RunGitCommit(loaded.value().kept.message, request);
+  const GitRequest request = RetryRequest(kept.request, values, given);
+  Expected<Finished> git = RunGitCommit(kept.message, request);
   if (!git.ok()) return git.error();
   const int status = git.value().status;
-  if (status == 0) Forget(loaded.value().path);
+  KeepOutcome outcome;
+  if (status == 0) {
+    Forget(loaded.value().path);
+  } else {
+    outcome = KeepAgain(loaded.value().path, kept, request);
+  }
   PrintGitOutput(git.value().output, request);
-  if (status != 0) TellKept(KeepOutcome());
+  if (status != 0) TellKept(outcome);
   return status;
 }
 
-Expected<std::string> KeptMessageText() {
+Expected<KeptMessage> ReadKeptMessage() {
   Expected<Loaded> loaded = Load();
   if (!loaded.ok()) return loaded.error();
-  return std::move(loaded.value().kept.message);
+  return std::move(loaded.value().kept);
 }

@@ -17,18 +17,45 @@
 // Where the kept message lives, below the git directory.
 inline constexpr std::string_view kKeptMessageName = "ccommit/MESSAGE";
 
-// The line printed after a refused commit when standard input is a terminal.
-inline constexpr std::string_view kKeptHint =
-    "提交信息已保留, 问题解决后运行 ccommit -retry 再次提交(加 -edit 可先修改)\n";
+// The line printed after a refused commit when standard input is a terminal: these pieces
+// around the command that repeats the commit ("ccommit -retry" and the kept switches); the
+// last piece is left out when that command has -edit already.
+inline constexpr std::string_view kKeptHintStart = "提交信息已保留, 问题解决后运行 ";
+inline constexpr std::string_view kKeptHintEnd = " 再次提交";
+inline constexpr std::string_view kKeptHintEditNote = "(加 -edit 可先修改)";
 // Printed instead, with the reason after it, when the message could not be kept.
 inline constexpr std::string_view kNotKeptPrefix = "提交信息未能保留: ";
+// -retry -dry-run's line on standard error before the message: this and the switches the
+// retry will use, or kNoSwitches.
+inline constexpr std::string_view kRetryUsesPrefix = "再次提交将使用: ";
+inline constexpr std::string_view kNoSwitches = "无开关";
+
+// The options that give request, as the user types them, in the fixed order of
+// kGitSwitches: "-amend -signoff"; empty when no switch is on.
+std::string SwitchNames(const GitRequest& request);
+
+// The command that commits the kept message again with request: "ccommit -retry" and the
+// switches.
+std::string RetryCommand(const GitRequest& request);
+
+// The switches a retry uses: the kept ones, each replaced by its value on the command line
+// when the command line names it ("-signoff" turns it on, "-signoff=false" off).
+GitRequest RetryRequest(const GitRequest& kept, const GitRequest& values,
+                        const GitRequest& given);
+
+// -retry -dry-run's line, with its line feed.
+std::string RetryUsesLine(const GitRequest& request);
 
 // The kept file: the line "HEAD <object name>" ("HEAD" alone on a branch without commits),
-// then the message exactly as it was given to git.
-std::string KeptFileText(std::string_view head, std::string_view message);
+// the switches of the refused run on the same line (" -amend -signoff"), then the message
+// exactly as it was given to git. A file kept before the switches were recorded has none,
+// which reads as a run without switches.
+std::string KeptFileText(std::string_view head, const GitRequest& request,
+                         std::string_view message);
 
 struct KeptMessage {
-  std::string head;     // HEAD when it was kept; empty on a branch without commits
+  std::string head;    // HEAD when it was kept; empty on a branch without commits
+  GitRequest request;  // the switches of the refused run
   std::string message;  // the message given to git
 };
 
@@ -36,18 +63,20 @@ struct KeptMessage {
 std::optional<KeptMessage> ParseKeptFile(std::string_view text);
 
 // Commits message with git as GitCommit does. When git runs and refuses the commit (exits
-// with a status other than 0), the message is kept first, before git's output is printed;
-// when standard input is a terminal, one more line after git's output says that it was kept,
-// or why it could not be. Gives git's exit status, or the failure that kept git from running.
+// with a status other than 0), the message and request are kept first, before git's output is
+// printed; when standard input is a terminal, one more line after git's output says that it
+// was kept and how to commit it again, or why it could not be kept. Gives git's exit status,
+// or the failure that kept git from running.
 Expected<int> CommitKeepingMessage(std::string_view message, const GitRequest& request);
 
-// Commits the kept message with git as GitCommit does, and removes it once git has made the
-// commit; when git refuses it again it stays, and on a terminal the same line says so. Fails
-// without running git commit when there is no kept message, when it cannot be read, or when
-// HEAD has moved since it was kept.
-Expected<int> CommitKeptMessage(const GitRequest& request);
+// Commits the kept message with git as GitCommit does, with RetryRequest's switches, and
+// removes it once git has made the commit; when git refuses it again it stays (with the
+// switches of this run), and on a terminal the same line says so. Fails without running git
+// commit when there is no kept message, when it cannot be read, or when HEAD has moved since
+// it was kept.
+Expected<int> CommitKeptMessage(const GitRequest& values, const GitRequest& given);
 
-// The kept message, whatever HEAD is now (nothing is committed with it).
-Expected<std::string> KeptMessageText();
+// The kept message and its switches, whatever HEAD is now (nothing is committed with it).
+Expected<KeptMessage> ReadKeptMessage();
 
 #endif  // CCOMMIT_COMMIT_KEPT_H_

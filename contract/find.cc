@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/look_path.h"
 #include "base/paths.h"
 #include "base/safe_file.h"
 #include "contract/read.h"
@@ -47,15 +48,20 @@ std::string Join(const std::string& dir, std::string_view name) {
 std::optional<std::string> WorkTreeRoot(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   for (;;) {
-    if (NameExists(Join(dir, ".git"))) return dir;
+    if (PathExists(Join(dir, ".git"))) return dir;
     if (dir == "/" || dir.empty()) return std::nullopt;
     dir = Parent(dir);
   }
 }
 
-// The file's text, one byte over the cap at most (the readers refuse it), or nothing.
-Expected<std::optional<std::string>> Read(const std::string& path, Links links) {
-  return ReadFileIfAny(path, kMaxFileBytes + 1, links);
+// The file's text, or nothing; a file over the cap is refused ("read <path>: file too
+// large"). A package.json may be bigger (it is the project's, not only the configuration's):
+// its reader refuses a big one only when it holds the "commitlint" key.
+constexpr size_t kMaxPackageJsonBytes = 16 * kMaxFileBytes;
+
+Expected<std::optional<std::string>> Read(const std::string& path, Links links,
+                                          size_t max_size = kMaxFileBytes) {
+  return ReadFileIfAny(path, max_size, links);
 }
 
 Expected<std::optional<Contract>> FromToml(const std::string& path, Links links) {
@@ -71,7 +77,9 @@ Expected<std::optional<Contract>> FromToml(const std::string& path, Links links)
 Expected<std::optional<Contract>> FromCommitlint(const std::string& root) {
   for (const CommitlintPlace& place : kCommitlintData) {
     const std::string path = Join(root, place.name);
-    Expected<std::optional<std::string>> text = Read(path, Links::kRefuse);
+    const bool package = place.form == CommitlintForm::kPackageJson;
+    Expected<std::optional<std::string>> text =
+        Read(path, Links::kRefuse, package ? kMaxPackageJsonBytes : kMaxFileBytes);
     if (!text.ok()) return text.error();
     if (!text.value()) continue;
     Expected<std::optional<Contract>> contract = ReadCommitlint(path, *text.value(), place.form);
@@ -82,7 +90,7 @@ Expected<std::optional<Contract>> FromCommitlint(const std::string& root) {
   }
   for (const std::string_view name : kCommitlintCode) {
     const std::string path = Join(root, name);
-    if (!NameExists(path)) continue;
+    if (!PathExists(path)) continue;
     Contract contract = ConfigConventional();
     contract.notes.insert(contract.notes.begin(),
                           std::string(name) + " cannot be honoured: it needs Node to evaluate; "

@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stream::Source source = input->Open();
   ConsoleReader reader(source.fd());
   CommitAnswers answers;
-  const Error asked = AskQuestion(reader, Questions[0], answers);
+  const Error asked = AskQuestion(reader, 0, answers);
 
   if (row < 0) {
     FUZZ_CHECK(asked.failed() && answers.Type == nullptr, "input that ends without a usable line gives no type");

@@ -22,6 +22,14 @@ static_assert(RequiredWhereAValueIsNeeded());
 
 void NewLine() { WriteOut("\n"); }
 
+// Why a question is asked again, for a person typing the answers.
+constexpr std::string_view kAnswerRequired = "此项为必填, 请输入内容";
+const std::string& TypeWanted() {
+  static const std::string text =
+      "请输入 1 到 " + std::to_string(CommitTypes.size()) + " 之间的编号或类型名称";
+  return text;
+}
+
 // "[n] name:\tdescription" for every row.
 const std::string& CatalogueList() {
   static const std::string list = [] {
@@ -74,33 +82,45 @@ const CommitType* FindCommitType(std::string_view answer) {
   return CommitTypeNamed(answer);
 }
 
-Error AskQuestion(ConsoleReader& reader, const Question& question, CommitAnswers& answers) {
+Error AskQuestion(AnswerReader& reader, size_t index, CommitAnswers& answers) {
+  const Question& question = Questions[index];
   const bool lists_catalogue =
       std::holds_alternative<const CommitType* CommitAnswers::*>(question.slot);
   for (;;) {
     if (lists_catalogue) WriteOut(CatalogueList());
-    WriteOut(question.prompt);
-    Expected<ConsoleReader::Line> line = reader.ReadLine();
+    Expected<AnswerLine> line = reader.Ask(question.prompt, index);
     NewLine();
     if (!line.ok()) return line.error();
-    // Nothing more can come once input that is not a terminal has ended; a terminal user
-    // can still type after an end of input.
-    const bool input_gone =
-        line.value().end == ConsoleReader::LineEnd::kNoInput && !reader.interactive();
+    // Nothing more can come once input that is not a terminal has ended (or the line editor
+    // was told so); a user of the terminal's own line editing can still type after an end of
+    // input.
+    const bool input_gone = line.value().end == LineEnd::kNoInput && reader.end_is_final();
     Trim(line.value().text);
-    if (question.refuses != nullptr && question.refuses(line.value().text)) continue;
-    if (Fill(question.slot, std::move(line.value().text), answers)) return Error();
-    if (question.need == Question::Need::kOptional) return Error();
-    if (input_gone) {
+    std::string_view why;
+    if (question.refuses != nullptr && question.refuses(line.value().text)) {
+      why = question.why_refused;
+    } else if (Fill(question.slot, std::move(line.value().text), answers)) {
+      return Error();
+    } else if (question.need == Question::Need::kOptional) {
+      return Error();
+    } else if (input_gone) {
       return Error::Failure("input ended before the required answers were given");
+    } else {
+      why = lists_catalogue ? TypeWanted() : kAnswerRequired;
     }
+    if (reader.typed() && !why.empty()) WriteOut(std::string(why) + "\n");
   }
 }
 
-Expected<CommitAnswers> AskQuestions(ConsoleReader& reader) {
+Expected<CommitAnswers> AskQuestions(AnswerReader& reader,
+                                     const std::function<Error()>& after_first) {
   CommitAnswers answers;
-  for (const Question& question : Questions) {
-    if (Error failure = AskQuestion(reader, question, answers)) return failure;
+  for (size_t i = 0; i < Questions.size(); ++i) {
+    if (Error failure = AskQuestion(reader, i, answers)) return failure;
+    if (i == 0 && after_first) {
+      if (Error failure = after_first()) return failure;
+    }
   }
+  reader.Answered();
   return answers;
 }

@@ -17,6 +17,11 @@ Expected<ConsoleReader::Line> ConsoleReader::ReadLine() {
   return failure_;
 }
 
+Expected<ConsoleReader::Line> ConsoleReader::Ask(std::string_view prompt, size_t) {
+  WriteOut(prompt);
+  return ReadLine();
+}
+
 Expected<ConsoleReader::Line> ConsoleReader::ReadUpToLineFeed() {
   Line line{{}, LineEnd::kLineFeed};
   for (;;) {

@@ -1,28 +1,57 @@
-// ConsoleReader: the one buffered reader of standard input, shared by every question for the
-// whole run. Bytes read ahead of a question stay in the buffer for the questions after it.
+// Where the answers come from (AnswerReader), and ConsoleReader: the one buffered reader of
+// standard input, shared by every question for the whole run, which reads lines as from a
+// pipe. Bytes read ahead of a question stay in the buffer for the questions after it.
 #ifndef CCOMMIT_MESSAGE_READER_H_
 #define CCOMMIT_MESSAGE_READER_H_
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 
-class ConsoleReader {
+// How a line came to its end.
+enum class LineEnd {
+  kLineFeed,    // a line feed ended it (or Enter)
+  kEndOfInput,  // input ended after at least one byte of the line
+  kNoInput,     // input ended before any byte of the line (or Ctrl-D on an empty line)
+};
+
+struct AnswerLine {
+  std::string text;  // without the line feed
+  LineEnd end;
+};
+
+// Shows each question's prompt and gives the line answered to it.
+class AnswerReader {
+ public:
+  virtual ~AnswerReader() = default;
+
+  // Shows prompt (a text without control characters) and reads the answer to the question at
+  // index of Questions. A failure ends the questions.
+  virtual Expected<AnswerLine> Ask(std::string_view prompt, size_t index) = 0;
+
+  // Whether a person types the answers (standard input is a terminal): a question asked
+  // again then says why.
+  virtual bool typed() const = 0;
+
+  // Whether input that ended before a line (LineEnd::kNoInput) has ended for good, so that a
+  // required question without an answer cannot get one any more.
+  virtual bool end_is_final() const = 0;
+
+  // Every question has its answer; a reader may remember them for later sessions.
+  virtual void Answered() {}
+};
+
+// Reads lines as from a pipe: the prompt is written, then everything up to a line feed is
+// read. On a terminal that is the terminal's own line editing (cooked mode), where end of
+// input is not final: the user can go on typing.
+class ConsoleReader : public AnswerReader {
  public:
   static constexpr size_t kBufferSize = 4096;
 
-  // How a line came to its end.
-  enum class LineEnd {
-    kLineFeed,    // a line feed ended it
-    kEndOfInput,  // input ended after at least one byte of the line
-    kNoInput,     // input ended before any byte of the line
-  };
-
-  struct Line {
-    std::string text;  // without the line feed
-    LineEnd end;
-  };
+  using LineEnd = ::LineEnd;
+  using Line = AnswerLine;
 
   explicit ConsoleReader(int fd);
   ConsoleReader(const ConsoleReader&) = delete;
@@ -35,8 +64,13 @@ class ConsoleReader {
   // it again, at once.
   Expected<Line> ReadLine();
 
+  // Writes prompt to standard output, then ReadLine.
+  Expected<Line> Ask(std::string_view prompt, size_t index) override;
+
   // Whether the descriptor was a terminal when the reader was made.
   bool interactive() const { return interactive_; }
+  bool typed() const override { return interactive_; }
+  bool end_is_final() const override { return !interactive_; }
 
  private:
   Expected<Line> ReadUpToLineFeed();

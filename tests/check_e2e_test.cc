@@ -315,6 +315,10 @@ TEST_F(CheckWithGitTest, CheckRangeListsTheCommitsThatBreakARule) {
       {{"--cleanup=verbatim", "-m", "fix: y\nbody"}, "fix: y [blank-line]"},
       {{"--cleanup=verbatim", "-m", "# not a comment once recorded\n\nbody"},
        "# not a comment once recorded [header]"},
+      // A recorded line that starts with '#' or with core.commentChar (set to ';' below) is
+      // content: taken for a comment, it would leave a message that passes.
+      {{"--cleanup=verbatim", "-m", "fix: z\n#1 is fixed"}, "fix: z [blank-line]"},
+      {{"--cleanup=verbatim", "-m", "fix: w\n; reviewed"}, "fix: w [blank-line]"},
       {{"--cleanup=verbatim", "-m", "docs: \x1b[31mred\r\n\r\nbody \r\n"}, nullptr},
       {{"-m", "fixup! update notes"}, nullptr},
       {{"-m", "feat(api)!: drop v1", "-m", "BREAKING CHANGE: v1 is gone"}, nullptr},
@@ -327,6 +331,7 @@ TEST_F(CheckWithGitTest, CheckRangeListsTheCommitsThatBreakARule) {
     hashes.push_back(Git({"log", "-1", "--format=%h"}).out);
     hashes.back().pop_back();
   }
+  Git({"config", "core.commentChar", ";"});
   std::string failing;
   for (size_t i = commits.size(); i-- > 0;) {
     if (commits[i].line != nullptr) failing += hashes[i] + " " + commits[i].line + "\n";
@@ -334,7 +339,7 @@ TEST_F(CheckWithGitTest, CheckRangeListsTheCommitsThatBreakARule) {
 
   Result result = Ccommit({"-check-range"});
   EXPECT_EQ(result.Describe(), "exit 1");
-  EXPECT_EQ(result.out, failing + "检查了 8 个提交, 其中 4 个不符合格式\n");
+  EXPECT_EQ(result.out, failing + "检查了 10 个提交, 其中 6 个不符合格式\n");
   EXPECT_EQ(result.err, "");
 
   result = Ccommit({"-check-range", "HEAD~3.."});

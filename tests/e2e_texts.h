@@ -46,6 +46,10 @@ inline constexpr std::string_view kClosesPrompt =
 inline constexpr std::string_view kInputEnded =
     "input ended before the required answers were given\n";
 
+// The line before a question asked again when standard input is a terminal: why.
+inline constexpr std::string_view kTypeWanted = "请输入 1 到 8 之间的编号或类型名称\n";
+inline constexpr std::string_view kAnswerRequired = "此项为必填, 请输入内容\n";
+
 // A prompt followed by the empty line written once its answer has been read.
 inline std::string Asked(std::string_view prompt) { return std::string(prompt) + "\n"; }
 

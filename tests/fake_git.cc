@@ -381,7 +381,37 @@ int RevParse(int argc, char** argv) {
   return 0;
 }
 
+// Does the actions listed in the variable named, in order.
+void PerformAll(const char* variable) {
+  const char* actions = std::getenv(variable);
+  std::string_view rest = actions == nullptr ? "" : actions;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    Perform(std::string(rest.substr(0, comma)));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
+void BlockUsr1() {
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &usr1, nullptr);
+}
+
 int main(int argc, char** argv) {
+  // The checks ccommit makes before the questions on a terminal record nothing. The first
+  // answers that it cannot tell; the second does FAKE_GIT_CHECK_ACTIONS.
+  if (argc > 2 && std::strcmp(argv[1], "rev-parse") == 0 &&
+      std::strcmp(argv[2], "--is-inside-work-tree") == 0) {
+    return 2;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--no-optional-locks") == 0) {
+    BlockUsr1();
+    PerformAll(fake_git::kCheckActionsVariable);
+    return 0;
+  }
   if (argc > 1 && std::strcmp(argv[1], "rev-parse") == 0) return RevParse(argc, argv);
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "-F") == 0) g_message_path = argv[i + 1];
@@ -391,18 +421,7 @@ int main(int argc, char** argv) {
   const char* record_dir = std::getenv(fake_git::kRecordVariable);
   if (record_dir != nullptr && *record_dir != '\0') Record(record_dir, argc, argv);
 
-  sigset_t usr1;
-  sigemptyset(&usr1);
-  sigaddset(&usr1, SIGUSR1);
-  sigprocmask(SIG_BLOCK, &usr1, nullptr);
-
-  const char* actions = std::getenv(fake_git::kActionsVariable);
-  std::string_view rest = actions == nullptr ? "" : actions;
-  while (!rest.empty()) {
-    const size_t comma = rest.find(',');
-    Perform(std::string(rest.substr(0, comma)));
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
+  BlockUsr1();
+  PerformAll(fake_git::kActionsVariable);
   return 0;
 }

@@ -54,6 +54,11 @@
 //                           ("fatal: not a git repository ...", status 128)
 //     FAKE_GIT_HEAD=<name>  prints it on the next line and exits 0; unset or empty: exits 1,
 //                           as on a branch without commits
+//
+//   The two checks ccommit starts before the questions when standard input is a terminal,
+//   "git rev-parse --is-inside-work-tree ..." and "git --no-optional-locks diff ...", record
+//   nothing. The first exits 2 without output, an answer that tells nothing; the second does
+//   the actions of FAKE_GIT_CHECK_ACTIONS (for example ready and hold), then exits 0.
 #ifndef CCOMMIT_TESTS_FAKE_GIT_H_
 #define CCOMMIT_TESTS_FAKE_GIT_H_
 
@@ -73,6 +78,7 @@ inline constexpr char kRecordVariable[] = "FAKE_GIT_RECORD";
 inline constexpr char kActionsVariable[] = "FAKE_GIT_ACTIONS";
 inline constexpr char kGitDirVariable[] = "FAKE_GIT_DIR";
 inline constexpr char kHeadVariable[] = "FAKE_GIT_HEAD";
+inline constexpr char kCheckActionsVariable[] = "FAKE_GIT_CHECK_ACTIONS";
 
 // Percent-encodes every byte that is not an ASCII letter or digit.
 std::string Encode(std::string_view text);

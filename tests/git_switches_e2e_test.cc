@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kHead = "0123456789abcdef0123456789abcdef01234567";
 constexpr std::string_view kKeptHint =
     "提交信息已保留, 问题解决后运行 ccommit -retry 再次提交(加 -edit 可先修改)\n";
+constexpr std::string_view kKeptHintWithSwitches =
+    "提交信息已保留, 问题解决后运行 ccommit -retry -amend -signoff 再次提交(加 -edit 可先修改)\n";
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -59,16 +61,17 @@ struct SwitchCase {
 };
 
 // Each switch reaches git as its git switch, in one fixed place whatever the order on the
-// command line: commit [--amend] [-S] [--signoff] [--no-verify] [--all] [-e] -F <file>.
+// command line: commit [--amend] [-S] [--signoff] [--no-verify] [--all]
+// [-e --cleanup=scissors] -F <file>.
 TEST_F(GitSwitchesTest, EverySwitchReachesGitInItsFixedPlace) {
   const std::vector<SwitchCase> cases = {
       {{}, {}},
       {{"-signoff"}, {"--signoff"}},
       {{"-no-verify"}, {"--no-verify"}},
       {{"--all"}, {"--all"}},
-      {{"-edit"}, {"-e"}},
+      {{"-edit"}, {"-e", "--cleanup=scissors"}},
       {{"-edit", "-all", "-no-verify", "-signoff", "-S", "-amend"},
-       {"--amend", "-S", "--signoff", "--no-verify", "--all", "-e"}},
+       {"--amend", "-S", "--signoff", "--no-verify", "--all", "-e", "--cleanup=scissors"}},
       {{"-all", "-amend", "-signoff=false", "-no-verify=1"}, {"--amend", "--no-verify", "--all"}},
       {{"-S", "-signoff", "-edit=0"}, {"-S", "--signoff"}},
   };
@@ -132,14 +135,15 @@ TEST_F(GitSwitchesTest, EditLeavesInterruptionsToGit) {
   EXPECT_FALSE(fake_git::Record::Has(record.ignored, SIGQUIT));
 }
 
-// A refused commit's message is kept where git's rev-parse says; -retry asks no question and
-// runs the same command line as a normal run, with the switches given to it, then removes the
-// kept message.
+// A refused commit's message is kept where git's rev-parse says, with its switches; -retry
+// asks no question and runs the same command line as a normal run, with the kept switches
+// changed by those named with it, then removes the kept message. A retry refused with other
+// switches keeps those.
 TEST_F(GitSwitchesTest, RetryCommitsTheKeptMessageWithTheSameCommandLine) {
   const std::string answers = "2\nlogin\nreject\nbody\n\n#7\n";
   const std::string message = "fix(login): reject\n\nbody\n\nCloses fix #7";
-  Result refused = RunCommand(InRepository(
-      {"-S"}, answers, fake_git::Actions({fake_git::Out("hook: no\n"), fake_git::Exit(1)})));
+  const std::string refuse = fake_git::Actions({fake_git::Out("hook: no\n"), fake_git::Exit(1)});
+  Result refused = RunCommand(InRepository({"-S"}, answers, refuse));
   EXPECT_EQ(refused.Describe(), "exit 1");
   EXPECT_EQ(refused.out, SessionAsked() + "hook: no\n");
   fake_git::Record record = sandbox_.Record();
@@ -147,22 +151,31 @@ TEST_F(GitSwitchesTest, RetryCommitsTheKeptMessageWithTheSameCommandLine) {
   EXPECT_EQ(record.rev_parse_argv,
             (std::vector<std::string>{"git", "rev-parse", "--git-path", "ccommit/MESSAGE",
                                       "--verify", "-q", "HEAD"}));
-  EXPECT_EQ(ReadAll(KeptPath()), "HEAD " + std::string(kHead) + "\n" + message);
+  EXPECT_EQ(ReadAll(KeptPath()), "HEAD " + std::string(kHead) + " -S\n" + message);
 
   sandbox_.ClearRecord();
   const Result shown = RunCommand(InRepository({"-retry", "-dry-run", "-amend"}, ""));
   EXPECT_EQ(shown.Describe(), "exit 0");
   EXPECT_EQ(shown.out, message);
+  EXPECT_EQ(shown.err, "再次提交将使用: -amend -S\n");
   EXPECT_FALSE(sandbox_.Record().ran);
 
+  const Result again = RunCommand(InRepository({"-retry", "-no-verify"}, "", refuse));
+  EXPECT_EQ(again.Describe(), "exit 1");
+  EXPECT_EQ(again.out, "hook: no\n");
+  EXPECT_EQ(ArgumentsBeforeFile(sandbox_.Record()),
+            (std::vector<std::string>{"git", "commit", "-S", "--no-verify", "-F"}));
+  EXPECT_EQ(ReadAll(KeptPath()), "HEAD " + std::string(kHead) + " -S -no-verify\n" + message);
+
   const Result retried = RunCommand(InRepository(
-      {"-retry", "-amend", "-signoff", "-all"}, "",
+      {"-retry", "-amend", "-signoff", "-S=false"}, "",
       fake_git::Actions({fake_git::Out("[main 1a2b3c4] fix(login): reject\n")})));
   EXPECT_EQ(retried.Describe(), "exit 0");
   EXPECT_EQ(retried.out, "[main 1a2b3c4] fix(login): reject\n");
   record = sandbox_.Record();
   EXPECT_EQ(ArgumentsBeforeFile(record),
-            (std::vector<std::string>{"git", "commit", "--amend", "--signoff", "--all", "-F"}));
+            (std::vector<std::string>{"git", "commit", "--amend", "--signoff", "--no-verify",
+                                      "-F"}));
   EXPECT_EQ(record.message, message);
   EXPECT_FALSE(fs::exists(KeptPath()));
   EXPECT_TRUE(sandbox_.MessageFiles().empty());
@@ -186,22 +199,29 @@ TEST_F(GitSwitchesTest, TheKeptLineIsPrintedOnlyWhenInputIsATerminal) {
     bool terminal;
     std::string git_dir;  // what the fake git's rev-parse gives; empty: outside a repository
     std::string last_line;
+    std::vector<std::string> args;
   };
   const std::vector<Case> cases = {
-      {"piped", false, sandbox_.Path("gitdir"), ""},
-      {"terminal", true, sandbox_.Path("gitdir"), std::string(kKeptHint)},
+      {"piped", false, sandbox_.Path("gitdir"), "", {}},
+      {"terminal", true, sandbox_.Path("gitdir"), std::string(kKeptHint), {}},
+      {"terminal, with switches", true, sandbox_.Path("gitdir"),
+       std::string(kKeptHintWithSwitches), {"-signoff", "--amend", "-all=false"}},
+      // The command has -edit already: the note that it may be added is left out.
+      {"terminal, with -edit", true, sandbox_.Path("gitdir"),
+       "提交信息已保留, 问题解决后运行 ccommit -retry -no-verify -edit 再次提交\n",
+       {"-edit", "-no-verify"}},
       {"terminal, no git directory to keep it in", true, sandbox_.Path("missing/gitdir"),
        "提交信息未能保留: mkdir " + sandbox_.Path("missing/gitdir/ccommit") +
-           ": no such file or directory\n"},
+           ": no such file or directory\n", {"-amend"}},
       {"terminal, outside a repository", true, "",
        "提交信息未能保留: fatal: not a git repository (or any of the parent directories): "
-       ".git\n"},
-      {"piped, outside a repository", false, "", ""},
+       ".git\n", {}},
+      {"piped, outside a repository", false, "", "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Command command =
-        sandbox_.Ccommit({}, c.terminal ? "" : std::string(kMinimalAnswers), refuse);
+        sandbox_.Ccommit(c.args, c.terminal ? "" : std::string(kMinimalAnswers), refuse);
     command.env.push_back("FAKE_GIT_DIR=" + c.git_dir);
     command.env.push_back("FAKE_GIT_HEAD=" + std::string(kHead));
     if (!c.terminal) {

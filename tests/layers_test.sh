@@ -2,10 +2,10 @@
 # Checks the include lines that keep the layers apart (docs/design.md): outside base/, the
 # program's sources include no system header, only the C++ standard library's (which have no
 # ".h") and the project's own; text/ includes nothing of the project but text/; message/ and
-# commit/ are siblings and include nothing of each other, nor of app/; editor/ includes only
-# text/ and itself; contract/ includes base/, text/ and itself, and is the only code that
-# includes the parser libraries' headers (toml++, nlohmann-json, libyaml). Unit tests may
-# include what they need.
+# commit/ are siblings and include nothing of each other, nor of app/, nor the line editor or
+# the terminal, which app/ joins; editor/ includes only text/ and itself; contract/ includes
+# base/, text/ and itself, and is the only code that includes the parser libraries' headers
+# (toml++, nlohmann-json, libyaml). Unit tests may include what they need.
 # Usage: layers_test.sh SOURCE_DIR
 set -uo pipefail
 cd "$1" || exit 1
@@ -38,6 +38,9 @@ for dir in app message commit editor text contract base; do
           complain "$file" "$line" "message/ and commit/ do not use each other" ;;
         message:'#include "app/'* | commit:'#include "app/'*)
           complain "$file" "$line" "app/ is above message/ and commit/" ;;
+        message:'#include "editor/'* | message:'#include "base/terminal.h"'* | \
+          commit:'#include "editor/'* | commit:'#include "base/terminal.h"'*)
+          complain "$file" "$line" "only app/ joins the line editor and the terminal" ;;
       esac
     done < <(grep '^#include' "$file")
   done

@@ -1,5 +1,5 @@
-// The command line as a user sees it: help, option errors and their quoting, how scanning
-// stops, which switches reach git, and the about block.
+// The command line as a user sees it: help, option errors and their quoting, arguments that
+// are not options, which switches reach git, and the about block.
 
 #include <regex>
 #include <string>
@@ -106,6 +106,39 @@ TEST_F(OptionsTest, OptionErrorsPrintTheMessageAndTheUsageTextAndExitTwo) {
   }
 }
 
+// Only -check and -check-range take arguments that are not options. Any other such argument,
+// wherever it stands and whether or not a person is at the terminal, is an option error
+// before anything is asked or committed: a stray word must not switch off the options after
+// it (as "ccommit src/x.c -dry-run" once made a real commit).
+TEST_F(OptionsTest, AnArgumentThatIsNotAnOptionIsAnOptionError) {
+  const std::vector<ErrorCase> cases = {
+      {{"src/x.c", "-dry-run"}, "unexpected argument: src/x.c"},
+      {{"help"}, "unexpected argument: help"},
+      {{"fix: typo"}, "unexpected argument: \"fix: typo\""},
+      {{"-amend", "false"}, "unexpected argument: false"},
+      {{"-S", "notes.txt", "-amend"}, "unexpected argument: notes.txt"},
+      {{""}, "unexpected argument: \"\""},
+      {{"-"}, "unexpected argument: -"},
+      {{"--", "x"}, "unexpected argument: x"},
+      {{"-S", "--", "-amend"}, "unexpected argument: -amend"},
+      {{"-check-range=false", "HEAD~3.."}, "unexpected argument: HEAD~3.."},
+      {{"-retry", "HEAD"}, "unexpected argument: HEAD"},
+  };
+  for (const bool terminal : {false, true}) {
+    for (const ErrorCase& c : cases) {
+      SCOPED_TRACE(Show(c.args) + (terminal ? " on a terminal" : " piped"));
+      sandbox_.ClearRecord();
+      Command command = sandbox_.Ccommit(c.args, std::string(kMinimalAnswers));
+      if (terminal) command.stdin_kind = Input::kTerminal;
+      const Result result = RunCommand(command);
+      EXPECT_EQ(result.Describe(), "exit 2");
+      EXPECT_EQ(result.err, c.message + "\n" + Usage(CcommitPath()));
+      EXPECT_EQ(result.out, "");
+      EXPECT_FALSE(sandbox_.Record().ran);
+    }
+  }
+}
+
 // The value in "invalid boolean value" is quoted: escapes for quotes, backslashes, control
 // bytes, bytes that are not UTF-8 and characters that are not printable; printable
 // characters of any script stay as they are.
@@ -161,18 +194,9 @@ TEST_F(OptionsTest, SwitchesReachGitInAFixedOrderWhateverTheCommandLine) {
       {{"-author=false"}, {}},
       {{"-author=0", "-S"}, {"-S"}},
       {{"-author", "-author=F", "-amend"}, {"--amend"}},
-      // Scanning stops at the first argument that is not an option.
-      {{"notes.txt", "-S"}, {}},
-      {{"notes.txt", "-s", "-author"}, {}},
-      {{"-amend", "false"}, {"--amend"}},
-      {{"-", "-S"}, {}},
-      {{"", "-S"}, {}},
-      {{"-S", "notes.txt", "-amend", "-h"}, {"-S"}},
       // "--" ends the options and is not an argument itself.
-      {{"--", "-S"}, {}},
-      {{"-S", "--", "-amend"}, {"-S"}},
-      {{"--", "--", "-x"}, {}},
-      {{"-amend", "--", "-author"}, {"--amend"}},
+      {{"--"}, {}},
+      {{"-amend", "-S", "--"}, {"--amend", "-S"}},
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(Show(c.args));

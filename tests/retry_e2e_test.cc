@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "commit/kept.h"
 #include "e2e_texts.h"
 #include "harness.h"
 #include "real_git.h"
@@ -75,9 +76,10 @@ class RetryTest : public RealGitTest {
   }
   std::string Head() { return TrimAscii(Git({"rev-parse", "HEAD"}).out); }
   std::string Count() { return TrimAscii(Git({"rev-list", "--count", "HEAD"}).out); }
-  // What a kept file holds for message, kept while HEAD is where it is now.
-  std::string KeptText(std::string_view message) {
-    return "HEAD " + Head() + "\n" + std::string(message);
+  // What a kept file holds for message, kept while HEAD is where it is now, after a run with
+  // these switches (" -amend -signoff").
+  std::string KeptText(std::string_view message, std::string_view switches = "") {
+    return "HEAD " + Head() + std::string(switches) + "\n" + std::string(message);
   }
 
   std::string kept_;
@@ -106,6 +108,16 @@ TEST_F(RetryTest, PreCommitHookFailsThenRetryCommitsTheIdenticalMessage) {
   EXPECT_EQ(again.out, "lint: 2 problems\n");
   EXPECT_EQ(ReadAll(kept_), KeptText(kMessage));
   EXPECT_EQ(Count(), count);
+  // On a terminal it ends with the line that a refusal on a terminal ends with.
+  Command on_terminal = CcommitCommand({"-retry"}, "");
+  on_terminal.stdin_kind = Input::kTerminal;
+  Process retrying(on_terminal);
+  const Result again_on_terminal = retrying.Wait();
+  EXPECT_EQ(again_on_terminal.Describe(), "exit 1");
+  EXPECT_EQ(again_on_terminal.out,
+            "lint: 2 problems\n" + std::string(kKeptHintStart) + "ccommit -retry" +
+                std::string(kKeptHintEnd) + std::string(kKeptHintEditNote) + "\n");
+  EXPECT_EQ(ReadAll(kept_), KeptText(kMessage));
 
   Hook("pre-commit", kPassingHook);
   const Result retried = Run({"-retry"});
@@ -122,6 +134,75 @@ TEST_F(RetryTest, PreCommitHookFailsThenRetryCommitsTheIdenticalMessage) {
   EXPECT_EQ(Count(), std::to_string(std::stoi(count) + 1));
 }
 
+// A refused "-amend -signoff" is kept with its switches: "ccommit -retry" alone amends with
+// the sign-off, and a switch named with -retry replaces the kept one. -retry -dry-run says on
+// standard error which switches the retry will use.
+TEST_F(RetryTest, RetryRepeatsTheSwitchesOfTheRefusedRun) {
+  const std::string signed_off = "\n\nSigned-off-by: Test User <test.user@example.org>";
+  struct Case {
+    std::vector<std::string> args;  // the retry's
+    std::string uses;               // -dry-run's line with them
+    bool amends;
+    std::string trailer;
+  };
+  const std::vector<Case> cases = {
+      {{"-retry"}, "再次提交将使用: -amend -signoff\n", true, signed_off},
+      {{"-retry", "-signoff=false"}, "再次提交将使用: -amend\n", true, ""},
+      {{"--retry", "-amend=0", "-no-verify"}, "再次提交将使用: -signoff -no-verify\n", false,
+       signed_off},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Hook("pre-commit", kRefusingHook);
+    ChangeFile("amended " + std::to_string(++round) + "\n");
+    const std::string count = Count();
+    const Result refused = Run({"-amend", "-signoff"}, std::string(kAnswers));
+    EXPECT_EQ(refused.Describe(), "exit 1");
+    EXPECT_EQ(ReadAll(kept_), KeptText(kMessage, " -amend -signoff"));
+
+    std::vector<std::string> dry_run = c.args;
+    dry_run.push_back("-dry-run");
+    const Result shown = Run(dry_run);
+    EXPECT_EQ(shown.Describe(), "exit 0");
+    EXPECT_EQ(shown.out, kMessage);
+    EXPECT_EQ(shown.err, c.uses);
+
+    Hook("pre-commit", kPassingHook);
+    const Result retried = Run(c.args);
+    EXPECT_EQ(retried.Describe(), "exit 0") << retried.out;
+    EXPECT_EQ(Count(), c.amends ? count : std::to_string(std::stoi(count) + 1));
+    EXPECT_EQ(WithoutTrailingLineFeeds(LastMessage()), std::string(kMessage) + c.trailer);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(kept_)));
+  }
+}
+
+// A file kept before the switches were recorded (HEAD's line alone) still retries, as a run
+// without switches, which switches named with -retry change.
+TEST_F(RetryTest, AMessageKeptWithoutSwitchesStillRetries) {
+  ChangeFile("second\n");
+  sandbox_.MakeDir("repo/.git/ccommit");
+  for (const bool signoff : {false, true}) {
+    SCOPED_TRACE(signoff ? "-signoff" : "alone");
+    sandbox_.WriteFile("repo/.git/ccommit/MESSAGE", KeptText(kMessage), 0600);
+    const std::string count = Count();
+    const std::vector<std::string> args =
+        signoff ? std::vector<std::string>{"-retry", "-signoff"} : std::vector<std::string>{"-retry"};
+    std::vector<std::string> dry_run = args;
+    dry_run.push_back("-dry-run");
+    const Result shown = Run(dry_run);
+    EXPECT_EQ(shown.out, kMessage);
+    EXPECT_EQ(shown.err, signoff ? "再次提交将使用: -signoff\n" : "再次提交将使用: 无开关\n");
+    const Result retried = Run(args);
+    EXPECT_EQ(retried.Describe(), "exit 0") << retried.out;
+    EXPECT_EQ(Count(), std::to_string(std::stoi(count) + 1));
+    EXPECT_EQ(WithoutTrailingLineFeeds(LastMessage()),
+              std::string(kMessage) +
+                  (signoff ? "\n\nSigned-off-by: Test User <test.user@example.org>" : ""));
+    ChangeFile("third\n");
+  }
+}
+
 // A commit-msg hook refuses the wording; -retry -edit lets git open its editor (here a script
 // named by GIT_EDITOR) on the kept message, and the edited message is committed. git writes
 // on ccommit's own standard output, and ccommit adds nothing of its own.
@@ -134,7 +215,8 @@ TEST_F(RetryTest, CommitMsgHookRefusesThenRetryEditFixesIt) {
   EXPECT_EQ(refused.out, SessionAsked() + "commit-msg: no Reviewed-by line\n");
   ASSERT_EQ(ReadAll(kept_), KeptText(kMessage));
 
-  sandbox_.WriteFile("editor.sh", "#!/bin/sh\nprintf '\\nReviewed-by: A Reviewer\\n' >>\"$1\"\n",
+  // git cuts the edited message at its scissors line: the editor writes above it.
+  sandbox_.WriteFile("editor.sh", "#!/bin/sh\nsed -i '/ >8 /i Reviewed-by: A Reviewer' \"$1\"\n",
                      0755);
   const Result edited = Run({"-retry", "-edit"}, "", {"GIT_EDITOR=" + sandbox_.Path("editor.sh")});
   EXPECT_EQ(edited.Describe(), "exit 0");
@@ -166,7 +248,44 @@ TEST_F(RetryTest, EditRunsGitsEditorAndGitsOwnAbortKeepsTheMessage) {
   // git writes on ccommit's own standard streams: its complaint goes to standard error.
   EXPECT_EQ(emptied.out, SessionAsked());
   EXPECT_EQ(emptied.err, "Aborting commit due to empty commit message.\n");
-  EXPECT_EQ(ReadAll(kept_), KeptText(kMessage));
+  EXPECT_EQ(ReadAll(kept_), KeptText(kMessage, " -edit"));
+}
+
+// Under -edit git keeps every line ccommit wrote, also one that starts with the comment
+// character (whichever it is, and whatever clean-up the user configured), while its own help
+// text, and anything written below its scissors line, is cut off.
+TEST_F(RetryTest, EditKeepsLinesThatStartWithTheCommentCharacter) {
+  sandbox_.WriteFile("true.sh", "#!/bin/sh\nexit 0\n", 0755);
+  sandbox_.WriteFile("review.sh",
+                     "#!/bin/sh\nsed -i '/ >8 /i Reviewed-by: A Reviewer' \"$1\"\n"
+                     "echo 'below the scissors line' >>\"$1\"\n",
+                     0755);
+  struct Case {
+    std::vector<std::string> config;  // git config name, value, name, value...
+    std::string editor;
+    std::string body;
+    std::string added;  // what the editor adds to the message
+  };
+  const std::vector<Case> cases = {
+      {{}, "true.sh", "#42 的后续修复", ""},
+      {{}, "review.sh", "# not a comment", "\n\nReviewed-by: A Reviewer"},
+      {{"core.commentChar", ";"}, "true.sh", ";42 的后续修复", ""},
+      {{"core.commentChar", ";"}, "review.sh", "; not a comment", "\n\nReviewed-by: A Reviewer"},
+      {{"commit.cleanup", "strip", "commit.verbose", "true"}, "true.sh", "#42", ""},
+      {{"commit.cleanup", "verbatim"}, "true.sh", "#42", ""},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.config) + " " + c.editor + " " + c.body);
+    for (size_t i = 0; i + 1 < c.config.size(); i += 2) Git({"config", c.config[i], c.config[i + 1]});
+    ChangeFile("edited " + std::to_string(++round) + "\n");
+    const Result edited = Run({"-edit"}, "fix\nlogin\nkeep it\n" + c.body + "\n\n#42\n",
+                              {"GIT_EDITOR=" + sandbox_.Path(c.editor)});
+    EXPECT_EQ(edited.Describe(), "exit 0") << edited.err;
+    EXPECT_EQ(WithoutTrailingLineFeeds(LastMessage()),
+              "fix(login): keep it\n\n" + c.body + "\n\nCloses fix #42" + c.added);
+    for (size_t i = 0; i + 1 < c.config.size(); i += 2) Git({"config", "--unset", c.config[i]});
+  }
 }
 
 // The kept file and its directory are private, whatever the umask allows.

@@ -6,6 +6,9 @@
 
 #include <signal.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -116,18 +119,30 @@ TEST_F(SignalsTest, GitStartsWithNoSignalBlockedAndInterruptionsAtTheirDefault) 
 
 // The reader of standard output goes away while git runs: writing git's output ends
 // ccommit by SIGPIPE, even when SIGPIPE was ignored at start, and the file is already gone.
+// When git refused the commit, its message is kept before that output is written, so the
+// broken pipe does not cost it.
 TEST_F(SignalsTest, ReaderGoneBeforeGitsOutputEndsBySigpipeWithNothingLeft) {
-  for (const bool ignored : {false, true}) {
-    SCOPED_TRACE(ignored ? "SIGPIPE ignored at start" : "SIGPIPE at its default");
-    Command command = Holding({fake_git::Out("output\n")});
-    if (ignored) command.ignored_signals = {SIGPIPE};
-    Process ccommit(command);
-    HeldGit git(ccommit.WaitForReady(fifo_));
-    ccommit.CloseStdout();
-    git.Release();
-    const Result result = ccommit.Wait();
-    EXPECT_EQ(result.Describe(), Died(SIGPIPE));
-    EXPECT_EQ(sandbox_.MessageFiles(), std::vector<std::string>{});
+  sandbox_.MakeDir("gitdir");
+  const std::string kept = sandbox_.Path("gitdir/ccommit/MESSAGE");
+  for (const bool refused : {false, true}) {
+    for (const bool ignored : {false, true}) {
+      SCOPED_TRACE(std::string(refused ? "git refuses" : "git commits") +
+                   (ignored ? ", SIGPIPE ignored at start" : ", SIGPIPE at its default"));
+      Command command = Holding({fake_git::Out("output\n"), fake_git::Exit(refused ? 1 : 0)});
+      command.env.push_back("FAKE_GIT_DIR=" + sandbox_.Path("gitdir"));
+      if (ignored) command.ignored_signals = {SIGPIPE};
+      Process ccommit(command);
+      HeldGit git(ccommit.WaitForReady(fifo_));
+      ccommit.CloseStdout();
+      git.Release();
+      const Result result = ccommit.Wait();
+      EXPECT_EQ(result.Describe(), Died(SIGPIPE));
+      EXPECT_EQ(sandbox_.MessageFiles(), std::vector<std::string>{});
+      std::ifstream file(kept, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}),
+                refused ? "HEAD\n" + std::string(kMinimalMessage) : "");
+      std::remove(kept.c_str());
+    }
   }
 }
 
@@ -161,9 +176,10 @@ TEST_F(SignalsTest, BrokenPipeOnStandardOutputOrErrorEndsBySigpipe) {
   }
 }
 
-// On a terminal, end of input (Ctrl-D on an empty line) at a required question is an empty
-// answer: the question is asked again and the session goes on.
-TEST_F(SignalsTest, SessionOnATerminalTreatsEndOfInputAsAnEmptyAnswer) {
+// On a terminal without the line editor (TERM unset here), end of input (Ctrl-D on an empty
+// line) at a required question is an empty answer: the question is asked again, after the
+// reason, and the session goes on.
+TEST_F(SignalsTest, SessionOnATerminalWithoutTheEditorTreatsEndOfInputAsAnEmptyAnswer) {
   Command command =
       sandbox_.Ccommit({}, "", fake_git::Actions({fake_git::Out("[main 1a2b3c4] done\n")}));
   command.terminal = true;
@@ -190,9 +206,11 @@ TEST_F(SignalsTest, SessionOnATerminalTreatsEndOfInputAsAnEmptyAnswer) {
   const Result result = ccommit.Wait();
 
   EXPECT_EQ(result.Describe(), "exit 0");
-  EXPECT_EQ(result.out, TypeAsked() + TypeAsked() + Asked(kScopePrompt) + Asked(kScopePrompt) +
-                            Asked(kSubjectPrompt) + Asked(kSubjectPrompt) + Asked(kBodyPrompt) +
-                            Asked(kBreakingPrompt) + Asked(kClosesPrompt) +
+  EXPECT_EQ(result.out, TypeAsked() + std::string(kTypeWanted) + TypeAsked() +
+                            Asked(kScopePrompt) + std::string(kAnswerRequired) +
+                            Asked(kScopePrompt) + Asked(kSubjectPrompt) +
+                            std::string(kAnswerRequired) + Asked(kSubjectPrompt) +
+                            Asked(kBodyPrompt) + Asked(kBreakingPrompt) + Asked(kClosesPrompt) +
                             "[main 1a2b3c4] done\n");
   const fake_git::Record record = sandbox_.Record();
   ASSERT_TRUE(record.ran);
@@ -237,7 +255,8 @@ TEST_F(SignalsTest, StandardInputAloneDecidesWhatEndOfInputMeans) {
     ccommit.Type(kMinimalAnswers);
     const Result result = ccommit.Wait();
     EXPECT_EQ(result.Describe(), "exit 0");
-    EXPECT_EQ(result.out, TypeAsked() + SessionAsked() + "[main 1a2b3c4] done\n");
+    EXPECT_EQ(result.out,
+              TypeAsked() + std::string(kTypeWanted) + SessionAsked() + "[main 1a2b3c4] done\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(sandbox_.Record().message, std::string(kMinimalMessage));
   }

@@ -28,6 +28,10 @@
 // prompts, with a non-zero status, no signal and no file left; ccommit's own failures say
 // "cannot allocate memory".
 //
+// The kept message of a refused commit is traced the same way (KeptMessageTest): the order of
+// its calls, each fsync and the rename failed in turn, and a fatal signal injected as the fresh
+// file is written.
+//
 // Both sweeps are skipped, with the reason printed, where they cannot mean anything: without
 // strace or prlimit, where ptrace is not permitted, under CCOMMIT_TEST_WRAPPER (valgrind would
 // be traced and limited instead of ccommit), under the sanitizers (their run time makes system
@@ -49,6 +53,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -58,6 +63,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commit/kept.h"
 #include "e2e_texts.h"
 #include "harness.h"
 #include "sessions.h"
@@ -697,6 +703,177 @@ TEST_F(SyscallSweepTest, ShortSessionWithRealGit) {
   if (git.empty()) GTEST_SKIP() << "git is not installed";
   RealGitSession session(sandbox_, git, "1\nscope\nsubject\nbody\n\ncloses");
   Sweep(session);
+}
+
+// ---------------------------------------------------------------------------------------
+// The kept message under faults: its steps in order, each step failing, and the signals that
+// end ccommit arriving while the fresh file is written.
+
+constexpr std::string_view kHead = "0123456789abcdef0123456789abcdef01234567";
+
+class KeptMessageTest : public SyscallSweepTest {
+ protected:
+  void SetUp() override {
+    SyscallSweepTest::SetUp();
+    if (IsSkipped()) return;
+    sandbox_.MakeDir("gitdir");
+    Reset();
+  }
+
+  // The kept message's directory with the older message alone in it.
+  void Reset() const {
+    std::filesystem::remove_all(dir_);
+    sandbox_.MakeDir("gitdir/ccommit");
+    sandbox_.WriteFile("gitdir/ccommit/MESSAGE", older_);
+  }
+
+  // A session whose commit the fake git refuses, answered on a terminal or from a file.
+  Command Refused(bool terminal) const {
+    Command command = sandbox_.Ccommit(
+        {}, std::string(kMinimalAnswers),
+        fake_git::Actions({fake_git::Out("hook: no\n"), fake_git::Exit(1)}));
+    command.env.push_back("FAKE_GIT_DIR=" + sandbox_.Path("gitdir"));
+    command.env.push_back("FAKE_GIT_HEAD=" + std::string(kHead));
+    command.stdin_kind = terminal ? Input::kTerminal : Input::kFile;
+    return command;
+  }
+  Result Run(const Command& command) {
+    Process ccommit(command);
+    if (command.stdin_kind == Input::kTerminal) {
+      EXPECT_TRUE(ccommit.WaitForOutput(kTypePrompt)) << ccommit.out();
+      ccommit.Type(kMinimalAnswers);
+    }
+    return ccommit.Wait();
+  }
+  // The names in the kept message's directory, and what its kept file holds.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  std::string Kept() const { return ReadWhole(dir_ + "/MESSAGE"); }
+
+  const std::string dir_ = sandbox_.Path("gitdir/ccommit");
+  const std::string older_ = "HEAD " + std::string(kHead) + "\nfix(old): kept before\n";
+  const std::string newer_ = "HEAD " + std::string(kHead) + "\n" + std::string(kMinimalMessage);
+};
+
+// The steps of keeping a message in a trace: the fresh file opened, written, synced, renamed
+// over the kept name, the directory synced; each with the occurrence of its call among the
+// calls of that name (strace's when=).
+struct Step {
+  std::string what;
+  std::string call;
+  int occurrence;
+};
+
+std::vector<Step> KeepingSteps(const std::vector<Call>& calls) {
+  std::vector<Step> steps;
+  std::map<std::string, int> seen;
+  std::string dir_fd;
+  std::string file_fd;
+  for (const Call& call : calls) {
+    const int occurrence = ++seen[call.name];
+    const auto add = [&](const char* what) {
+      if (steps.empty() || steps.back().what != what) steps.push_back({what, call.name, occurrence});
+    };
+    if (call.name == "openat" && call.args.find("gitdir/ccommit\"") != std::string::npos) {
+      dir_fd = call.result;
+    } else if (call.name == "openat" && !dir_fd.empty() && call.args.starts_with(dir_fd + ", ") &&
+               call.args.find("\"MESSAGE.") != std::string::npos) {
+      file_fd = call.result;
+      add("open the fresh file");
+    } else if (call.name == "write" && !file_fd.empty() && call.args.starts_with(file_fd + ",")) {
+      add("write it");
+    } else if (call.name == "fsync" && !file_fd.empty() && call.args == file_fd) {
+      add("sync it");
+    } else if (call.name.starts_with("rename") && call.args.find("\"MESSAGE\"") != std::string::npos) {
+      add("rename it over the kept name");
+    } else if (call.name == "fsync" && !dir_fd.empty() && call.args == dir_fd) {
+      add("sync the directory");
+    }
+  }
+  return steps;
+}
+
+const std::vector<std::string> kKeepingOrder = {"open the fresh file", "write it", "sync it",
+                                                "rename it over the kept name",
+                                                "sync the directory"};
+
+std::vector<std::string> What(const std::vector<Step>& steps) {
+  std::vector<std::string> what;
+  for (const Step& step : steps) what.push_back(step.what);
+  return what;
+}
+
+// The data reaches the disk before the rename, and the new name after it.
+TEST_F(KeptMessageTest, IsWrittenSyncedRenamedThenItsDirectorySynced) {
+  const std::string trace = sandbox_.Path("trace");
+  const Result result = Run(Traced(Refused(false), trace, false, ""));
+  EXPECT_EQ(result.Describe(), "exit 1");
+  EXPECT_EQ(What(KeepingSteps(ParseTrace(ReadWhole(trace)))), kKeepingOrder);
+  EXPECT_EQ(Kept(), newer_);
+  EXPECT_EQ(Names(), std::set<std::string>{"MESSAGE"});
+}
+
+// A failing rename or sync says on the terminal that the message was not kept. Until the
+// rename, the older kept message stays; the directory's sync fails after it, when the new one
+// is in place but may not outlive a crash. No other name is left in the directory.
+TEST_F(KeptMessageTest, AFailingRenameOrSyncIsToldAndLeavesNoOtherName) {
+  const std::string trace = sandbox_.Path("trace");
+  Run(Traced(Refused(false), trace, false, ""));
+  const std::vector<Step> steps = KeepingSteps(ParseTrace(ReadWhole(trace)));
+  ASSERT_EQ(What(steps), kKeepingOrder);
+  struct Case {
+    const Step& step;
+    Fault fault;
+    std::string failure;  // the reason after kNotKeptPrefix, up to the error
+    bool renamed;
+  };
+  const Case cases[] = {
+      {steps[2], kEIO, "fsync " + dir_ + "/MESSAGE.", false},
+      {steps[3], kEDQUOT, "rename " + dir_ + "/MESSAGE.", false},
+      {steps[4], kEIO, "fsync " + dir_ + ": ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step.what);
+    Reset();
+    const std::string inject = c.step.call + ":error=" + c.fault.name + ":when=" +
+                               std::to_string(c.step.occurrence);
+    const Result result = Run(Traced(Refused(true), trace, false, inject));
+    EXPECT_NE(ReadWhole(trace).find("(INJECTED)"), std::string::npos) << inject;
+    EXPECT_EQ(result.Describe(), "exit 1");
+    const std::string head = SessionAsked() + "hook: no\n" + std::string(kNotKeptPrefix);
+    const std::string tail = std::string(": ") + c.fault.text + "\n";
+    EXPECT_TRUE(result.out.starts_with(head + c.failure) && result.out.ends_with(tail) &&
+                result.out.find('\n', head.size()) == result.out.size() - 1)
+        << result.out;
+    EXPECT_EQ(Kept(), c.renamed ? newer_ : older_);
+    EXPECT_EQ(Names(), std::set<std::string>{"MESSAGE"});
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP are held back while the fresh file is written and renamed: one
+// that arrives as it is written ends ccommit only afterwards, by that signal, with the older
+// or the newer message in place and no fresh name left.
+TEST_F(KeptMessageTest, ASignalWhileTheFreshFileIsWrittenLeavesNoFreshName) {
+  const std::string trace = sandbox_.Path("trace");
+  Run(Traced(Refused(false), trace, false, ""));
+  const std::vector<Step> steps = KeepingSteps(ParseTrace(ReadWhole(trace)));
+  ASSERT_GE(steps.size(), 2u);
+  ASSERT_EQ(steps[1].what, "write it");
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    Reset();
+    const std::string inject = "write:signal=" + std::to_string(sig) + ":when=" +
+                               std::to_string(steps[1].occurrence);
+    const Result result = Run(Traced(Refused(false), trace, false, inject));
+    EXPECT_EQ(result.Describe(), "signal " + std::to_string(sig)) << result.out;
+    EXPECT_TRUE(Kept() == older_ || Kept() == newer_) << Kept();
+    EXPECT_EQ(Names(), std::set<std::string>{"MESSAGE"});
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -14,8 +15,7 @@ struct TrimCase {
   std::string expected;
 };
 
-TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
-  const TrimCase cases[] = {
+const TrimCase kTrimCases[] = {
       {"empty", "", ""},
       {"only spaces", "   \t ", ""},
       {"inner spaces kept", "  fix login page \t", "fix login page"},
@@ -35,12 +35,49 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
       {"overlong space is not white space", "\xC0\xA0x", "\xC0\xA0x"},
       {"stray continuation before NEL", "x\x80\xC2\x85", "x\x80"},
       {"NUL is not white space", " \0 "s, "\0"s},
-  };
-  for (const TrimCase& c : cases) {
+      {"four-byte characters around space", "\U0001F600 \U0001F600 ", "\U0001F600 \U0001F600"},
+      {"cut-off sequence after white space", "x \xF0\x9F", "x \xF0\x9F"},
+};
+
+TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
+  for (const TrimCase& c : kTrimCases) {
     EXPECT_EQ(TrimWhiteSpace(c.input), c.expected) << c.name;
     // Trimming twice changes nothing.
     EXPECT_EQ(TrimWhiteSpace(TrimWhiteSpace(c.input)), c.expected) << c.name;
   }
+}
+
+// Whatever the pieces, the trimmer gives what trimming the whole text gives: split once at
+// every byte, and cut into single bytes (every UTF-8 sequence cut apart).
+TEST(WhiteSpaceTrimmer, GivesTheTrimmedTextHoweverItIsCut) {
+  for (const TrimCase& c : kTrimCases) {
+    std::vector<std::vector<std::string>> cuts;
+    for (size_t at = 0; at <= c.input.size(); ++at) {
+      cuts.push_back({c.input.substr(0, at), c.input.substr(at)});
+    }
+    std::vector<std::string> bytes;
+    for (const char byte : c.input) bytes.emplace_back(1, byte);
+    cuts.push_back(bytes);
+    for (const std::vector<std::string>& pieces : cuts) {
+      WhiteSpaceTrimmer trimmer;
+      std::string given;
+      for (const std::string& piece : pieces) given += trimmer.Take(piece);
+      given += trimmer.End();
+      EXPECT_EQ(given, c.expected) << c.name << ", cut into " << pieces.size() << " pieces, first "
+                                   << pieces[0].size() << " bytes";
+    }
+  }
+}
+
+// Nothing is held back longer than it must be: text is given as soon as it is certain, trailing
+// white space and a cut-off sequence only once something follows them.
+TEST(WhiteSpaceTrimmer, GivesTextAsSoonAsItIsCertain) {
+  WhiteSpaceTrimmer trimmer;
+  EXPECT_EQ(trimmer.Take("\n  \xE3\x80"), "");
+  EXPECT_EQ(trimmer.Take("\x80running linters... \xE3"), "running linters...");
+  EXPECT_EQ(trimmer.Take("\x80\x80\n"), "");
+  EXPECT_EQ(trimmer.Take("done"), " \u3000\ndone");
+  EXPECT_EQ(trimmer.End(), "");
 }
 
 }  // namespace

@@ -150,6 +150,28 @@ TEST_F(FindContractTest, AFailureNamesTheFileAndNoOtherFileIsTried) {
             outer_ + "/repo/.ccommit.toml:2:10: expected an integer, found a string");
 }
 
+TEST_F(FindContractTest, AFileOverTheCapIsRefusedButABigPackageJsonOnlyWithTheKey) {
+  Write("repo/.git/HEAD", "");
+  const std::string padding(2 * 1024 * 1024, ' ');
+  Write("repo/package.json", "{\"name\": \"x\"}" + padding);
+  ConfigPlaces places;
+  places.start = outer_ + "/repo";
+  Expected<Contract> contract = FindContract(places);
+  ASSERT_TRUE(contract.ok()) << contract.error().text();
+  EXPECT_EQ(contract.value().source, "");
+
+  Write("repo/package.json", "{\"commitlint\": {}}" + padding);
+  contract = FindContract(places);
+  ASSERT_FALSE(contract.ok());
+  EXPECT_EQ(contract.error().text(),
+            outer_ + "/repo/package.json:1:1048577: the file is larger than 1048576 bytes");
+
+  Write("repo/.ccommit.toml", "#" + padding);
+  contract = FindContract(places);
+  ASSERT_FALSE(contract.ok());
+  EXPECT_EQ(contract.error().text(), "read " + outer_ + "/repo/.ccommit.toml: file too large");
+}
+
 TEST(PlacesTest, ThisProcessStartsInItsCurrentDirectory) {
   const Expected<ConfigPlaces> places = PlacesOfThisProcess();
   ASSERT_TRUE(places.ok());

@@ -135,9 +135,12 @@ int Run(int argc, char** argv) {
   // The reader lasts as long as the questions: a terminal is as it was again before anything
   // else is printed or run.
   std::unique_ptr<AnswerReader> reader = OpenAnswerReader();
-  // On a terminal, git's certain refusal is found out while the first answer is typed.
+  // On a terminal, git's certain refusal is found out while the first answer is typed: the
+  // check starts once the first prompt is shown, so that it never delays it.
   std::optional<Preflight> preflight;
-  if (reader->typed() && !options.dry_run) preflight.emplace(Preflight::Start(options));
+  if (reader->typed() && !options.dry_run) {
+    reader->AfterFirstPrompt([&] { preflight.emplace(Preflight::Start(options)); });
+  }
   Expected<CommitAnswers> answers =
       AskQuestions(*reader, [&preflight] { return preflight ? preflight->Verdict() : Error(); });
   reader.reset();

@@ -32,6 +32,7 @@ class TerminalReader : public AnswerReader {
   bool typed() const override { return true; }
   bool end_is_final() const override { return true; }
   void Answered() override;
+  void AfterFirstPrompt(std::function<void()> task) override { after_prompt_ = std::move(task); }
 
  private:
   // Draws prompt and line again (from a fresh place when place_ is one).
@@ -48,6 +49,7 @@ class TerminalReader : public AnswerReader {
   size_t next_key_ = 0;
   ScreenPlace drawn_;
   bool ended_ = false;  // the terminal's input has ended for good
+  std::function<void()> after_prompt_;  // run once the first prompt is drawn
 };
 
 void TerminalReader::Draw(std::string_view prompt, const LineEditor& editor) {
@@ -66,6 +68,7 @@ Expected<AnswerLine> TerminalReader::Ask(std::string_view prompt, size_t index) 
   LineEditor editor(history_.For(index));
   drawn_ = ScreenPlace{};
   Draw(prompt, editor);
+  if (after_prompt_) std::exchange(after_prompt_, nullptr)();
   std::string bytes;
   while (!ended_) {
     bool changed = false;

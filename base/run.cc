@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -298,8 +299,9 @@ Error KilledBy(int status) {
 std::optional<ChildReport> ReadChildReport(int fd) {
   ChildReport report;
   const SysResult got = ReadUpTo(fd, reinterpret_cast<char*>(&report), sizeof report);
-  (void)DiscardRest(fd);  // nothing follows a report; read to the end all the same
   if (got.failed() || got.value != static_cast<long>(sizeof report)) return std::nullopt;
+  // A shorter read met the end already. Nothing follows a report; read to the end all the same.
+  (void)DiscardRest(fd);
   return report;
 }
 
@@ -560,16 +562,19 @@ Expected<int> RunProgramWithOutput(const std::string& name, const std::vector<st
       UnlessOutOfMemory("fork/exec " + name, [&] { return Prepare(name, arguments, settings); });
   if (!prepared.ok()) return prepared.error();
   const Invocation& invocation = prepared.value();
+  // One pipe's worth at a time, in a buffer allocated before the program starts. Not a static
+  // one: 64 KiB in the middle of the program's zeroed data would cost every run a page fault
+  // more, since the variables on either side of it no longer share a page.
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kMinimumRead]);
+  if (buffer == nullptr) return Error::Failure(OutOfMemoryText("fork/exec " + name));
   bool out_of_memory = false;
   Expected<int> status = RunPiped(invocation, "fork/exec " + invocation.path, [&](int fd) {
-    // One pipe's worth at a time, in a buffer that needs no allocation.
-    static char buffer[kMinimumRead];
     for (;;) {
-      const SysResult n = ReadSomeOrErrno(fd, buffer, sizeof buffer);
+      const SysResult n = ReadSomeOrErrno(fd, buffer.get(), kMinimumRead);
       // A read error ends the output like end of file.
       if (n.failed() || n.value == 0) return;
       try {
-        take(std::string_view(buffer, static_cast<size_t>(n.value)));
+        take(std::string_view(buffer.get(), static_cast<size_t>(n.value)));
       } catch (const std::bad_alloc&) {
         out_of_memory = true;
         (void)DiscardRest(fd);  // read to its end all the same, so that the program can finish

@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <ctime>
-#include <random>
 
 #include "base/fd_io.h"
 #include "base/process_state.h"
@@ -24,14 +23,14 @@
 namespace {
 
 // Fills seed from the system's entropy source; gives false if there is none.
-bool ReadEntropy(uint32_t (&seed)[8]) {
+bool ReadEntropy(uint64_t& seed) {
 #if CCOMMIT_HAVE_GETENTROPY
-  return getentropy(seed, sizeof seed) == 0;
+  return getentropy(&seed, sizeof seed) == 0;
 #else
   const SysResult fd =
       RetryOnInterrupt([] { return open("/dev/urandom", O_RDONLY | O_CLOEXEC); });
   if (fd.failed()) return false;
-  const SysResult got = ReadUpTo(static_cast<int>(fd.value), reinterpret_cast<char*>(seed),
+  const SysResult got = ReadUpTo(static_cast<int>(fd.value), reinterpret_cast<char*>(&seed),
                                  sizeof seed);
   close(static_cast<int>(fd.value));
   return !got.failed() && got.value == static_cast<long>(sizeof seed);
@@ -76,17 +75,24 @@ void RestoreHandlers() { g_handlers.Restore(); }
 
 }  // namespace
 
+// SplitMix64 over a state seeded once from the system's entropy; each number is the high
+// half of the next output. The names need only differ from run to run and from one another
+// (O_EXCL catches a clash all the same); seeding takes one call for 8 bytes instead of the
+// 624 words a Mersenne Twister fills at every start.
 uint32_t RandomNumber() {
-  static std::mt19937 generator = [] {
-    uint32_t seed[8] = {};
+  static uint64_t state = [] {
+    uint64_t seed = 0;
     if (!ReadEntropy(seed)) {
-      seed[0] = static_cast<uint32_t>(getpid());
-      seed[1] = static_cast<uint32_t>(time(nullptr));
+      seed = (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(time(nullptr));
     }
-    std::seed_seq sequence(std::begin(seed), std::end(seed));
-    return std::mt19937(sequence);
+    return seed;
   }();
-  return static_cast<uint32_t>(generator());
+  state += 0x9e3779b97f4a7c15;
+  uint64_t z = state;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+  z ^= z >> 31;
+  return static_cast<uint32_t>(z >> 32);
 }
 
 std::string TempDirectory(const char* tmpdir_value) {

@@ -54,12 +54,22 @@ mkdir -p "$results" "$scratch"
 echo "building the optimised binary in build-bench/" >&2
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCCOMMIT_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 >/dev/null
-ccommit="$build/ccommit"
 for tool in harness fake_git wrapper; do
   # glibc warns about static linking only for functions these programs do not use.
   g++ -std=c++20 -O2 -static -Wall -Wextra -Wpedantic "bench/$tool.cc" -o "$build/$tool"
 done
 harness="$build/harness"
+# The programs are timed as installed copies. The linker writes its output in small pieces,
+# which the page cache keeps as 4 KiB pages; a copy (as install, cp or a package make it) is
+# cached in large folios, which a start maps with less work. On this machine the same ccommit
+# ran a session with a git that exits at once 6 to 8 % faster as a copy, more than the
+# differences the tables are for.
+mkdir -p "$scratch/bin"
+for program in "$build/ccommit" "$build/wrapper"; do
+  rm -f "$scratch/bin/${program##*/}"
+  cp "$program" "$scratch/bin/"
+done
+ccommit="$scratch/bin/ccommit"
 
 git=$(command -v git)
 true_bin=/bin/true
@@ -119,7 +129,7 @@ plan_line() {
   plan_line start-true - - - - "$true_bin"
 } >"$results/plan-start"
 
-wrapper="$build/wrapper"
+wrapper="$scratch/bin/wrapper"
 {
   plan_line session-ccommit "$repo" "pipe:$answers" "$git_env" "$stage" "$ccommit"
   plan_line session-git "$repo" - "$git_env" "$stage" "$git" commit -F "$message"

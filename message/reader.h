@@ -5,6 +5,7 @@
 #define CCOMMIT_MESSAGE_READER_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,11 @@ class AnswerReader {
 
   // Every question has its answer; a reader may remember them for later sessions.
   virtual void Answered() {}
+
+  // Runs task once, as soon as the first prompt is on the screen, so that work that must not
+  // delay it (git's early check) starts after it. A reader that draws no prompt of its own
+  // runs it at once.
+  virtual void AfterFirstPrompt(std::function<void()> task) { task(); }
 };
 
 // Reads lines as from a pipe: the prompt is written, then everything up to a line feed is

@@ -11,8 +11,9 @@
 _ccommit_offer() {
   local first=$1 cur=${COMP_WORDS[COMP_CWORD]} i word check=0
   COMPREPLY=()
-  # Switches end at the first argument that is not a switch, or after "--". Only -check reads
-  # one argument after them, a file; -check-range reads revisions, which are not offered.
+  # The only arguments that are not switches are the file of -check and the revisions of
+  # -check-range (which are not offered); any other is an error, so nothing is offered after
+  # one, nor after "--", which only comes before such a file or revisions.
   for ((i = first; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     if [[ $word == = ]]; then

@@ -50,7 +50,8 @@ check "after a switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-s
 check "after a switch with a value" _ccommit $tab "-amend|-author|-all" ccommit -S = false -a
 check "completing a value" _ccommit $tab "" ccommit -S =
 
-# ccommit stops reading at the first argument that is not a switch, a lone hyphen, or "--".
+# Outside -check and -check-range an argument that is not a switch is an error: nothing is
+# offered after one, a lone hyphen (the file of -check), or "--".
 check "after a plain argument" _ccommit $tab "" ccommit notes.txt -
 check "after --" _ccommit $tab "" ccommit -- -
 check "after a lone hyphen" _ccommit $tab "" ccommit - -

@@ -138,9 +138,11 @@ Error ReplaceFile(const std::string& path, std::string_view content, NumberSourc
   return Error();
 }
 
-Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path, size_t max_size) {
+Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path, size_t max_size,
+                                                   Links links) {
+  const int no_follow = links == Links::kRefuse ? O_NOFOLLOW : 0;
   const SysResult opened = RetryOnInterrupt([&] {
-    return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return open(path.c_str(), O_RDONLY | no_follow | O_NONBLOCK | O_CLOEXEC);
   });
   if (opened.failed()) {
     if (opened.error == ENOENT) return std::optional<std::string>();

@@ -32,13 +32,17 @@ Error MakePrivateDirectory(const std::string& path);
 Error ReplaceFile(const std::string& path, std::string_view content,
                   NumberSource next = RandomNumber);
 
+// Whether a symbolic link at the name read is followed.
+enum class Links { kRefuse, kFollow };
+
 // The contents of the regular file at path, or nothing when no file exists there. A symbolic
-// link at path is not followed ("open <path>: too many levels of symbolic links"), and a
-// name that is not a regular file is refused without being opened for long ("read <path>: not
-// a regular file"); a named pipe there cannot block. A file of more than max_size bytes is
-// refused ("read <path>: file too large").
+// link at path is not followed unless links says so ("open <path>: too many levels of
+// symbolic links"), and a name that is not a regular file is refused without being opened for
+// long ("read <path>: not a regular file"); a named pipe there cannot block. A file of more
+// than max_size bytes is refused ("read <path>: file too large").
 Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path,
-                                                   size_t max_size = SIZE_MAX);
+                                                   size_t max_size = SIZE_MAX,
+                                                   Links links = Links::kRefuse);
 
 // Removes the name path (a symbolic link there is removed, not what it points to). The
 // failure reads "remove <path>: <error>".

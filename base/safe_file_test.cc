@@ -167,6 +167,18 @@ TEST_F(SafeFileTest, ReadFileIfAnyReadsOnlyARegularFileAtTheName) {
   }
 }
 
+TEST_F(SafeFileTest, ReadFileIfAnyFollowsALinkOnlyWhenAsked) {
+  Write(Path("regular"), "0123456789");
+  fs::create_symlink(Path("regular"), Path("link"));
+  Expected<std::optional<std::string>> followed = ReadFileIfAny(Path("link"), 10, Links::kFollow);
+  ASSERT_TRUE(followed.ok()) << followed.error().text();
+  EXPECT_EQ(followed.value(), std::optional<std::string>("0123456789"));
+  // The cap holds for what the link names.
+  Expected<std::optional<std::string>> over = ReadFileIfAny(Path("link"), 9, Links::kFollow);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().text(), "read " + Path("link") + ": file too large");
+}
+
 TEST_F(SafeFileTest, RemoveFileRemovesALinkNotItsTarget) {
   Write(Path("victim"), "precious\n");
   fs::create_symlink(Path("victim"), Path("link"));

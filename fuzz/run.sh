@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-10}"
-tools/ensure-packages.sh clang-14 libclang-rt-14-dev cmake make unicode-data
+tools/ensure-packages.sh clang-14 libclang-rt-14-dev cmake make unicode-data \
+  libtomlplusplus-dev nlohmann-json3-dev libyaml-dev
 
 cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j2 --target fuzz_targets >/dev/null
@@ -23,6 +24,9 @@ targets=(
   "compose 16384 -dict=fuzz/check.dict"
   "check 65536 -dict=fuzz/check.dict"
   "editor 4096 -dict=fuzz/editor.dict"
+  "toml_contract 8192 -dict=fuzz/contract.dict"
+  "json_contract 8192 -dict=fuzz/contract.dict"
+  "yaml_contract 8192 -dict=fuzz/contract.dict"
 )
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

@@ -122,7 +122,7 @@ Expected<Contract> FindContract(const ConfigPlaces& places) {
     if (!team.ok()) return team.error();
     if (team.value()) return std::move(*team.value());
   }
-  // The base directory specification ignores a relative $XDG_CONFIG_HOME.
+  // A relative $XDG_CONFIG_HOME is ignored, as the XDG base directories have it.
   std::string config_home;
   if (!places.xdg_config_home.empty() && places.xdg_config_home.front() == '/') {
     config_home = places.xdg_config_home;

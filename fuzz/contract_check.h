@@ -5,12 +5,14 @@
 #ifndef CCOMMIT_FUZZ_CONTRACT_CHECK_H_
 #define CCOMMIT_FUZZ_CONTRACT_CHECK_H_
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
 #include "contract/contract.h"
+#include "contract/read.h"
 #include "fuzz/reference.h"
 
 namespace contract_check {
@@ -94,6 +96,38 @@ inline bool SameContract(const Contract& a, const Contract& b) {
     if (a.rules[i].level != b.rules[i].level || a.rules[i].words != b.rules[i].words) return false;
   }
   return true;
+}
+
+// Reads text as the commitlint file `file` of the given form and checks what comes back: the
+// questions follow the rules (the types offered are type-enum's when it lists them, a limit is
+// set only by a rule at level 2), and reading is repeatable.
+inline void CheckCommitlintReading(std::string_view file, std::string_view text,
+                                   CommitlintForm form) {
+  const Expected<std::optional<Contract>> contract = ReadCommitlint(file, text, form);
+  if (!contract.ok()) {
+    contract_check::CheckFailure(contract.error(), file);
+    return;
+  }
+  if (!contract.value()) {
+    FUZZ_CHECK(form == CommitlintForm::kPackageJson, "only package.json may hold no configuration");
+    return;
+  }
+  const Contract& c = *contract.value();
+  contract_check::CheckContract(c);
+  const Rule& type_enum = c.rule(RuleId::kTypeEnum);
+  if (type_enum.level != Level::kOff && !type_enum.never && !type_enum.words.empty()) {
+    for (const ContractType& type : c.types) {
+      bool listed = false;
+      for (const std::string& word : type_enum.words) listed = listed || word == type.keyword;
+      FUZZ_CHECK(listed, "every type offered passes type-enum");
+    }
+  }
+  const Rule& header = c.rule(RuleId::kHeaderMaxLength);
+  FUZZ_CHECK(c.limits.header == (header.level == Level::kError && !header.never ? header.length : 0),
+             "the questions' header limit is header-max-length's at level 2");
+  const Expected<std::optional<Contract>> again = ReadCommitlint(file, text, form);
+  FUZZ_CHECK(again.ok() && again.value() && contract_check::SameContract(c, *again.value()),
+             "reading is repeatable");
 }
 
 }  // namespace contract_check

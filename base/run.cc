@@ -19,6 +19,7 @@
 #include "base/fd_io.h"
 #include "base/look_path.h"
 #include "base/memory.h"
+#include "base/pipe.h"
 #include "base/platform.h"
 #include "base/process_state.h"
 #include "base/retry.h"
@@ -123,25 +124,6 @@ std::vector<const char*> ChildEnvironment(const char* const* environment) {
 }
 
 namespace {
-
-// Opens a pipe whose two ends are close-on-exec. Without pipe2 the flags are set right after;
-// the program has one thread, so no other exec can happen in between.
-SysResult OpenPipe(int ends[2]) {
-#if CCOMMIT_HAVE_PIPE2
-  if (pipe2(ends, O_CLOEXEC) != 0) return {-1, errno};
-#else
-  if (pipe(ends) != 0) return {-1, errno};
-  for (int i = 0; i < 2; ++i) {
-    if (fcntl(ends[i], F_SETFD, FD_CLOEXEC) != 0) {
-      const SysResult failed = {-1, errno};
-      close(ends[0]);
-      close(ends[1]);
-      return failed;
-    }
-  }
-#endif
-  return {};
-}
 
 bool CoreDumped([[maybe_unused]] int status) {
 #if CCOMMIT_HAVE_WCOREDUMP

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "base/fd_io.h"
+#include "base/pipe.h"
 #include "base/process_state.h"
 #include "base/retry.h"
 #include "base/signal_handlers.h"
@@ -128,27 +129,6 @@ struct termios RawState(const struct termios& saved) {
   return raw;
 }
 
-// A pipe whose ends are close-on-exec and non-blocking: a handler's write never waits, and
-// draining it stops when it is empty.
-SysResult OpenWakePipe(int ends[2]) {
-#if CCOMMIT_HAVE_PIPE2
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return {-1, errno};
-#else
-  if (pipe(ends) != 0) return {-1, errno};
-  for (int i = 0; i < 2; ++i) {
-    const int flags = fcntl(ends[i], F_GETFL);
-    if (fcntl(ends[i], F_SETFD, FD_CLOEXEC) != 0 || flags == -1 ||
-        fcntl(ends[i], F_SETFL, flags | O_NONBLOCK) != 0) {
-      const SysResult failed = {-1, errno};
-      close(ends[0]);
-      close(ends[1]);
-      return failed;
-    }
-  }
-#endif
-  return {};
-}
-
 long MonotonicMs() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -165,7 +145,8 @@ std::unique_ptr<Terminal> Terminal::Open(int input_fd, int output_fd, const char
   struct termios state;
   if (tcgetattr(input_fd, &state) != 0) return nullptr;
   int ends[2];
-  if (OpenWakePipe(ends).failed()) return nullptr;
+  // Non-blocking: a handler's write never waits, and draining stops when it is empty.
+  if (OpenPipe(ends, /*nonblocking=*/true).failed()) return nullptr;
   static const bool at_exit = std::atexit(GiveTerminalBackAtExit) == 0;
   (void)at_exit;
   return std::unique_ptr<Terminal>(new Terminal(input_fd, output_fd, ends[0], ends[1]));

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "app/about.h"
+#include "app/git_editor.h"
 #include "app/options.h"
 #include "app/terminal_reader.h"
 #include "base/fd_io.h"
 #include "base/process_state.h"
 #include "base/read_file.h"
 #include "commit/commit.h"
+#include "commit/hooks.h"
 #include "commit/kept.h"
 #include "commit/log.h"
 #include "commit/preflight.h"
@@ -90,6 +92,16 @@ int PrintKept(const GitRequest& values, const GitRequest& given) {
   return 0;
 }
 
+// -install-hooks or -uninstall-hooks: what was done, or the failure.
+int ChangeHooks(const Expected<std::string>& done) {
+  if (!done.ok()) {
+    PrintFailure(done.error());
+    return kExitFailure;
+  }
+  WriteOut(done.value());
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   const std::string_view program = argc > 0 ? argv[0] : "ccommit";
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -113,6 +125,21 @@ int Run(int argc, char** argv) {
   if (options.version) {
     WriteOut(VersionText());
     return 0;
+  }
+  if (options.install_hooks && options.uninstall_hooks) {
+    WriteErr("-install-hooks and -uninstall-hooks cannot be used together\n" +
+             UsageText(program));
+    return kExitUsage;
+  }
+  if (options.install_hooks) return ChangeHooks(InstallHooks());
+  if (options.uninstall_hooks) return ChangeHooks(UninstallHooks());
+  if (options.git_editor) {
+    if (operands.size() != 1) {
+      WriteErr("-git-editor takes one file, not " + std::to_string(operands.size()) + "\n" +
+               UsageText(program));
+      return kExitUsage;
+    }
+    return RunGitEditor(std::string(operands[0]));
   }
   if (options.check && options.check_range) {
     WriteErr("-check and -check-range cannot be used together\n" + UsageText(program));

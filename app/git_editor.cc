@@ -1,0 +1,94 @@
+#include "app/git_editor.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/terminal_reader.h"
+#include "base/fd_io.h"
+#include "base/safe_file.h"
+#include "commit/editor_slot.h"
+#include "commit/log.h"
+#include "message/check.h"
+#include "message/layout.h"
+#include "message/questions.h"
+
+namespace {
+
+// The name of the file git opens for the message of `git commit`.
+constexpr std::string_view kCommitMessageName = "COMMIT_EDITMSG";
+// A message file larger than this is not git's empty template.
+constexpr size_t kTemplateCap = 1 << 20;
+// What git writes below its scissors line with -v (or commit.verbose): the diff, which stays
+// there for the user to read in the editor.
+constexpr std::string_view kScissorsLine = " ------------------------ >8 ------------------------\n";
+constexpr std::string_view kDiffStart = "\ndiff --git ";
+// Moves to the start of the line and clears it: git's "hint: Waiting for your editor to close
+// the file..." goes, and the questions take its place.
+constexpr std::string_view kClearLine = "\r\x1b[K";
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Whether text is git's template for a plain commit: nothing but comments (and from the
+// scissors line on nothing but git's help, no diff), so that nothing of it is lost.
+bool IsEmptyTemplate(std::string_view text) {
+  const std::vector<std::string> prefixes = CommentPrefixes(GitCommentChar());
+  if (const size_t scissors = text.find(kScissorsLine); scissors != std::string_view::npos &&
+      text.find(kDiffStart, scissors) != std::string_view::npos) {
+    return false;
+  }
+  for (const Violation& violation : CheckMessage(text, prefixes)) {
+    if (violation.rule == Rule::kEmpty) return true;
+  }
+  return false;
+}
+
+// Whether the file at path is a plain commit's message that the questions may write:
+// COMMIT_EDITMSG, noted by the prepare-commit-msg hook as coming from no source, and still
+// git's empty template.
+bool IsPlainCommitMessage(const std::string& path) {
+  // The note is taken whatever the file, so that none is left behind.
+  const std::optional<MessageKind> kind = TakeMessageKind(path);
+  if (!kind || !EndsWith(path, "/" + std::string(kCommitMessageName))) return false;
+  // git commit --amend: the questions will start from the old message's answers here, once
+  // they can; until then the amended message goes to the editor, as git would have it.
+  if (IsAmend(*kind)) return false;
+  if (!kind->source.empty()) return false;
+  Expected<std::optional<std::string>> text = ReadFileIfAny(path, kTemplateCap, Links::kFollow);
+  return text.ok() && text.value() && IsEmptyTemplate(*text.value());
+}
+
+int HandOver(const std::string& path) {
+  Expected<int> status = RunEditor(RealEditor(), path);
+  if (status.ok()) return status.value();
+  WriteOut(status.error().text() + "\n");
+  return 1;
+}
+
+}  // namespace
+
+int RunGitEditor(const std::string& path) {
+  if (!IsPlainCommitMessage(path)) return HandOver(path);
+  std::unique_ptr<AnswerReader> reader = OpenLineEditorReader();
+  if (!reader) return HandOver(path);
+  WriteOut(kClearLine);
+  Expected<CommitAnswers> answers = AskQuestions(*reader);
+  reader.reset();
+  if (!answers.ok()) {
+    WriteOut(answers.error().text() + "\n");
+    return 1;
+  }
+  Expected<std::string> message =
+      UnlessOutOfMemory("compose", [&] { return GenerateCommit(answers.value()); });
+  if (!message.ok()) {
+    WriteOut(message.error().text() + "\n");
+    return 1;
+  }
+  if (Error written = ReplaceFile(path, message.value())) {
+    WriteOut(written.text() + "\n");
+    return 1;
+  }
+  return EditsAfterQuestions() ? HandOver(path) : 0;
+}

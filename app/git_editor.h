@@ -1,0 +1,16 @@
+// ccommit -git-editor FILE: what git runs in its editor slot once -install-hooks has put
+// ccommit there. A plain commit's message on a terminal is asked for with the questions and
+// the line editor; every other file, and every session without the line editor, goes to the
+// user's real editor, as git would have run it.
+#ifndef CCOMMIT_APP_GIT_EDITOR_H_
+#define CCOMMIT_APP_GIT_EDITOR_H_
+
+#include <string>
+
+// Edits the file at path for git and gives the exit status git gets: 0 once the file holds the
+// message; the real editor's own status after a hand-over; 1 after a failure line, when the
+// questions ended without the required answers (git then makes no commit). Ctrl-C at a
+// question ends the program by SIGINT, on which git ends too, leaving the file as git wrote it.
+int RunGitEditor(const std::string& path);
+
+#endif  // CCOMMIT_APP_GIT_EDITOR_H_

@@ -6,6 +6,7 @@
 
 #include "app/terminal_reader.h"
 #include "base/fd_io.h"
+#include "base/process_state.h"
 #include "base/safe_file.h"
 #include "commit/editor_slot.h"
 #include "commit/log.h"
@@ -46,16 +47,14 @@ bool IsEmptyTemplate(std::string_view text) {
 }
 
 // Whether the file at path is a plain commit's message that the questions may write:
-// COMMIT_EDITMSG, noted by the prepare-commit-msg hook as coming from no source, and still
-// git's empty template.
+// COMMIT_EDITMSG, with no merge, cherry-pick, revert or squash of git's in progress beside it,
+// and still git's empty template. Any message already in it (a template's, -c's, -s's
+// sign-off, the one git commit --amend starts from) stays for the real editor; an amended
+// one is where the questions will start from the old answers.
 bool IsPlainCommitMessage(const std::string& path) {
-  // The note is taken whatever the file, so that none is left behind.
-  const std::optional<MessageKind> kind = TakeMessageKind(path);
-  if (!kind || !EndsWith(path, "/" + std::string(kCommitMessageName))) return false;
-  // git commit --amend: the questions will start from the old message's answers here, once
-  // they can; until then the amended message goes to the editor, as git would have it.
-  if (IsAmend(*kind)) return false;
-  if (!kind->source.empty()) return false;
+  const std::string end = "/" + std::string(kCommitMessageName);
+  if (!EndsWith(path, end)) return false;
+  if (GitHasPreparedMessage(path.substr(0, path.size() - end.size()))) return false;
   Expected<std::optional<std::string>> text = ReadFileIfAny(path, kTemplateCap, Links::kFollow);
   return text.ok() && text.value() && IsEmptyTemplate(*text.value());
 }
@@ -77,8 +76,11 @@ int RunGitEditor(const std::string& path) {
   Expected<CommitAnswers> answers = AskQuestions(*reader);
   reader.reset();
   if (!answers.ok()) {
+    // The end of input at a required question (Ctrl-D), or a terminal that failed: the
+    // commit is abandoned as with Ctrl-C. git, whose editor ended by SIGINT, ends by it too,
+    // silently, with nothing committed and the message file as git wrote it.
     WriteOut(answers.error().text() + "\n");
-    return 1;
+    DieAsInterrupted();
   }
   Expected<std::string> message =
       UnlessOutOfMemory("compose", [&] { return GenerateCommit(answers.value()); });

@@ -8,9 +8,9 @@
 #include <string>
 
 // Edits the file at path for git and gives the exit status git gets: 0 once the file holds the
-// message; the real editor's own status after a hand-over; 1 after a failure line, when the
-// questions ended without the required answers (git then makes no commit). Ctrl-C at a
-// question ends the program by SIGINT, on which git ends too, leaving the file as git wrote it.
+// message; the real editor's own status after a hand-over; 1 after a failure line. Ctrl-C at
+// a question, and the end of input before the required answers (after its line), end the
+// program by SIGINT, on which git ends too, leaving the file as git wrote it: no commit.
 int RunGitEditor(const std::string& path);
 
 #endif  // CCOMMIT_APP_GIT_EDITOR_H_

@@ -42,7 +42,10 @@ int CheckFile(const std::vector<std::string_view>& operands) {
     PrintFailure(message.error());
     return kExitFailure;
   }
-  const std::vector<std::string> comments = CommentPrefixes(GitCommentChar());
+  // A commit-msg hook runs this on every commit: git is asked only when it matters.
+  const std::vector<std::string> comments = MayHoldComments(message.value())
+                                                ? CommentPrefixes(GitCommentChar())
+                                                : std::vector<std::string>();
   const std::vector<Violation> violations = CheckMessage(message.value(), comments);
   if (violations.empty()) return 0;
   WriteOut(FormatReport(violations));

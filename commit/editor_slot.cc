@@ -3,15 +3,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/look_path.h"
 #include "base/run.h"
-#include "base/safe_file.h"
 #include "commit/hooks.h"
 #include "text/white_space.h"
 
 namespace {
-
-// The note is two short lines; anything longer is not one.
-constexpr size_t kNoteCap = 4096;
 
 // What a git run printed, without the line feed at its end; nothing when it failed.
 std::optional<std::string> GitLine(const std::vector<std::string>& arguments) {
@@ -24,23 +21,12 @@ std::optional<std::string> GitLine(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-std::optional<MessageKind> TakeMessageKind(const std::string& path) {
-  const std::string note = path + std::string(kMessageKindSuffix);
-  Expected<std::optional<std::string>> text = ReadFileIfAny(note, kNoteCap);
-  (void)RemoveFile(note);
-  if (!text.ok() || !text.value()) return std::nullopt;
-  const std::string& lines = *text.value();
-  const size_t first = lines.find('\n');
-  if (first == std::string::npos) return std::nullopt;
-  const size_t second = lines.find('\n', first + 1);
-  if (second == std::string::npos || second + 1 != lines.size()) return std::nullopt;
-  return MessageKind{lines.substr(0, first), lines.substr(first + 1, second - first - 1)};
-}
-
-bool IsAmend(const MessageKind& kind) {
-  if (kind.source != "commit" || kind.commit.empty()) return false;
-  const std::optional<std::string> head = GitLine({"rev-parse", "--verify", "-q", "HEAD"});
-  return head && *head == kind.commit;
+bool GitHasPreparedMessage(const std::string& dir) {
+  for (const std::string_view name :
+       {"MERGE_HEAD", "MERGE_MSG", "CHERRY_PICK_HEAD", "REVERT_HEAD", "SQUASH_MSG"}) {
+    if (PathExists(dir + "/" + std::string(name))) return true;
+  }
+  return false;
 }
 
 bool EditsAfterQuestions() {

@@ -8,19 +8,10 @@
 
 #include "base/error.h"
 
-// Where the message git opened comes from, as the prepare-commit-msg hook noted it.
-struct MessageKind {
-  std::string source;  // git's: empty for a plain commit, "message", "template", "commit", ...
-  std::string commit;  // with "commit": the commit whose message it is (--amend, -c)
-};
-
-// Reads and removes the note the prepare-commit-msg hook left next to the message file at
-// path; nothing when there is none or it cannot be read (git then gets its editor, as
-// without ccommit). The note is data only: two lines, nothing in it is ever run.
-std::optional<MessageKind> TakeMessageKind(const std::string& path);
-
-// Whether kind is that of an amended commit: "commit" with the commit HEAD names.
-bool IsAmend(const MessageKind& kind);
+// Whether git has a merge, cherry-pick, revert or squash of its own in progress in the git
+// directory dir (where it also writes COMMIT_EDITMSG): its state files are there. Such a
+// commit's message is git's to prepare, and goes to the real editor.
+bool GitHasPreparedMessage(const std::string& dir);
 
 // Whether the editor opens on the composed message after the questions: git's configuration
 // ccommit.edit is true (`git config ccommit.edit true`, or once: `git -c ccommit.edit=true

@@ -50,25 +50,17 @@ Error GitMust(const std::vector<std::string>& arguments) {
   return Error();
 }
 
-// The hooks directory and this working tree's note of the message's kind, as absolute paths.
-struct Places {
-  std::string hooks;
-  std::string note;
-};
-
-Expected<Places> FindPlaces() {
-  const std::string note_name = "COMMIT_EDITMSG" + std::string(kMessageKindSuffix);
-  Expected<GitSaid> said = Git({"rev-parse", "--path-format=absolute", "--git-path", "hooks",
-                                "--git-path", note_name});
+// The directory git runs hooks from, as an absolute path: core.hooksPath (a relative one is
+// taken from the working tree's top) or the common git directory's hooks.
+Expected<std::string> HooksDirectory() {
+  Expected<GitSaid> said = Git({"rev-parse", "--path-format=absolute", "--git-path", "hooks"});
   if (!said.ok()) return said.error();
   const std::string& output = said.value().output;
   const size_t end = output.find('\n');
-  if (said.value().status != 0 || end == std::string::npos) {
+  if (said.value().status != 0 || end == std::string::npos || end == 0) {
     return Failed("git rev-parse: " + FirstLineOf(output));
   }
-  std::string note = output.substr(end + 1);
-  if (!note.empty() && note.back() == '\n') note.pop_back();
-  return Places{output.substr(0, end), note};
+  return output.substr(0, end);
 }
 
 enum class Owner { kNone, kCcommit, kOther };
@@ -122,9 +114,9 @@ std::string EditorSlotCommand(const std::optional<std::string>& previous) {
 bool IsEditorSlotCommand(std::string_view value) { return value.starts_with(kSlotStart); }
 
 Expected<std::string> InstallHooks() {
-  Expected<Places> places = FindPlaces();
-  if (!places.ok()) return places.error();
-  const std::string& dir = places.value().hooks;
+  Expected<std::string> hooks = HooksDirectory();
+  if (!hooks.ok()) return hooks.error();
+  const std::string& dir = hooks.value();
   for (const Hook& hook : kHooks) {
     const std::string path = dir + "/" + std::string(hook.name);
     if (OwnerOf(path) == Owner::kOther) {
@@ -165,11 +157,11 @@ Expected<std::string> InstallHooks() {
 }
 
 Expected<std::string> UninstallHooks() {
-  Expected<Places> places = FindPlaces();
-  if (!places.ok()) return places.error();
+  Expected<std::string> hooks = HooksDirectory();
+  if (!hooks.ok()) return hooks.error();
   std::string report;
   for (const Hook& hook : kHooks) {
-    const std::string path = places.value().hooks + "/" + std::string(hook.name);
+    const std::string path = hooks.value() + "/" + std::string(hook.name);
     const Owner owner = OwnerOf(path);
     if (owner == Owner::kOther) {
       report += path + " 不是 ccommit 写的钩子, 保留未动\n";
@@ -194,6 +186,5 @@ Expected<std::string> UninstallHooks() {
     }
   }
   if (Error forgotten = ForgetSavedEditor()) return forgotten;
-  (void)RemoveFile(places.value().note);
   return report;
 }

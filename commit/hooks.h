@@ -1,6 +1,5 @@
 // ccommit put into a repository's git in one step, and taken out in one: the commit-msg hook
-// that checks every message, the prepare-commit-msg hook that tells ccommit what kind of
-// message git is about to open, and ccommit in git's editor slot (core.editor), where it asks
+// that checks every message, and ccommit in git's editor slot (core.editor), where it asks
 // the questions for a plain `git commit` and hands every other file to the real editor.
 // docs/design.md compares this with the other ways and says why it was chosen.
 #ifndef CCOMMIT_COMMIT_HOOKS_H_
@@ -18,9 +17,6 @@
 inline constexpr std::string_view kHookMarker =
     "# Written by ccommit -install-hooks; ccommit -uninstall-hooks removes it.";
 
-// Where the prepare-commit-msg hook leaves its note: the message file's path and this.
-inline constexpr std::string_view kMessageKindSuffix = ".ccommit";
-
 // The option git runs in its editor slot with the file to edit.
 inline constexpr std::string_view kEditorOption = "-git-editor";
 
@@ -32,9 +28,9 @@ struct Hook {
   std::string_view text;
 };
 
-// Both find ccommit on PATH, as git finds a program; they are plain sh, so that what steps
-// aside costs one shell's start.
-inline constexpr std::array<Hook, 2> kHooks = {{
+// Found by git in its hooks directory; it finds ccommit on PATH, as git finds a program. It
+// is plain sh, so that it costs one shell's start and ccommit's.
+inline constexpr std::array<Hook, 1> kHooks = {{
     {"commit-msg",
      "#!/bin/sh\n"
      "# Written by ccommit -install-hooks; ccommit -uninstall-hooks removes it.\n"
@@ -46,15 +42,6 @@ inline constexpr std::array<Hook, 2> kHooks = {{
      "fi\n"
      "echo \"ccommit: not found on PATH, so the message was not checked (remove $0 to stop "
      "this line)\" >&2\n"},
-    {"prepare-commit-msg",
-     "#!/bin/sh\n"
-     "# Written by ccommit -install-hooks; ccommit -uninstall-hooks removes it.\n"
-     "# Leaves, next to the message file, where the message git is about to open comes from\n"
-     "# (git's source: empty for a plain commit, \"message\", \"template\", \"merge\", \"squash\",\n"
-     "# \"commit\"; and the commit for \"commit\"), for ccommit in git's editor slot. With\n"
-     "# GIT_EDITOR set git runs no editor (\":\") or that one, never ccommit: nothing to tell.\n"
-     "[ -n \"${GIT_EDITOR+set}\" ] || printf '%s\\n%s\\n' \"$2\" \"$3\" >\"$1.ccommit\"\n"
-     "exit 0\n"},
 }};
 
 // core.editor's value while ccommit is installed: ccommit -git-editor when ccommit is on PATH;
@@ -65,7 +52,7 @@ std::string EditorSlotCommand(const std::optional<std::string>& previous);
 // Whether a core.editor value is one EditorSlotCommand gave.
 bool IsEditorSlotCommand(std::string_view value);
 
-// -install-hooks: both hooks written (0755, replaced whole) in the directory git runs hooks
+// -install-hooks: the hooks written (0755, replaced whole) in the directory git runs hooks
 // from (`git rev-parse --git-path hooks`: core.hooksPath and linked working trees honoured),
 // then core.editor set locally to EditorSlotCommand, its earlier local value kept under
 // kSavedEditorKey. Refuses, before changing anything, when a hook of that name exists that

@@ -230,6 +230,20 @@ std::vector<Violation> CheckMessage(std::string_view message,
   return found;
 }
 
+bool MayHoldComments(std::string_view message) {
+  for (size_t start = 0; start < message.size();) {
+    const unsigned char first = static_cast<unsigned char>(message[start]);
+    const bool plain = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') ||
+                       (first >= '0' && first <= '9') || first == ' ' || first == '\t' ||
+                       first == '\r' || first == '\n' || first == '\v' || first == '\f';
+    if (!plain) return true;
+    const size_t end = message.find('\n', start);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
 std::string_view FirstLine(std::string_view message) {
   CleanLines lines(message, {});
   Line first;

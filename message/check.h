@@ -59,6 +59,12 @@ std::vector<std::string> CommentPrefixes(std::string_view comment_char);
 std::vector<Violation> CheckMessage(std::string_view message,
                                     std::span<const std::string> comment_prefixes = {});
 
+// Whether a line of message begins with a byte that can start a comment: anything but an ASCII
+// letter, digit or white space. When none does, git's comment character cannot change the
+// verdict, so git need not be asked for it (a comment character that is a letter or a digit
+// is not supported: it would turn ordinary lines into comments).
+bool MayHoldComments(std::string_view message);
+
 // Whether one line after the first would break the BREAKING CHANGE rule: it is the footer
 // keyword with its colon and nothing but white space after it.
 bool IsBareBreakingChange(std::string_view line);

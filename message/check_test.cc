@@ -36,6 +36,25 @@ void RunCases(const std::vector<Case>& cases, const std::vector<std::string>& co
 
 const std::vector<std::string> kHash = {"#"};
 
+// git is asked for its comment character only when a line could begin with it.
+TEST(CheckMessage, MayHoldCommentsWhenALineBeginsWithPunctuationOrMore) {
+  struct Case {
+    std::string_view message;
+    bool may;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"feat(x): y\n", false},
+      {"feat(x): y\n\nBody 2 lines\n  indented\n\r\nCloses fix #12\n", false},
+      {"feat(x): y\n\n#42 follow-up\n", true},
+      {"feat(x): y\n# Please enter the commit message\n", true},
+      {";comment", true},
+      {"feat(x): y\n\n修复登录\n", true},  // a byte of UTF-8 beyond ASCII
+      {"feat(x): y\n\n\x01", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MayHoldComments(c.message), c.may) << c.message;
+}
+
 TEST(CheckMessage, FirstLine) {
   RunCases(
       {

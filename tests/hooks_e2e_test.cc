@@ -167,12 +167,10 @@ TEST_F(HooksTest, InstallsWhereGitLooksAndUninstallsToTheStateBefore) {
     for (int round = 0; round < 2; ++round) {
       const Result installed = Ccommit("-install-hooks", cwd);
       EXPECT_EQ(installed.Describe(), "exit 0") << installed.out;
-      for (const std::string name : {"commit-msg", "prepare-commit-msg"}) {
-        const std::string path = sandbox_.Path(c.hooks + "/" + name);
-        EXPECT_NE(installed.out.find(path), std::string::npos) << installed.out;
-        EXPECT_NE(Content(path).find(kMarker), std::string::npos) << path;
-        EXPECT_EQ(Mode(path), 0755u) << path;
-      }
+      const std::string path = sandbox_.Path(c.hooks + "/commit-msg");
+      EXPECT_NE(installed.out.find(path), std::string::npos) << installed.out;
+      EXPECT_NE(Content(path).find(kMarker), std::string::npos) << path;
+      EXPECT_EQ(Mode(path), 0755u) << path;
     }
     const std::string slot = GitIn({"config", "--get", "core.editor"}, cwd).out;
     EXPECT_NE(slot.find("exec ccommit -git-editor"), std::string::npos) << slot;
@@ -194,9 +192,7 @@ TEST_F(HooksTest, InstallsWhereGitLooksAndUninstallsToTheStateBefore) {
 
     const Result removed = Ccommit("-uninstall-hooks", cwd);
     EXPECT_EQ(removed.Describe(), "exit 0") << removed.out;
-    for (const std::string name : {"commit-msg", "prepare-commit-msg"}) {
-      EXPECT_FALSE(Exists(sandbox_.Path(c.hooks + "/" + name))) << name;
-    }
+    EXPECT_FALSE(Exists(sandbox_.Path(c.hooks + "/commit-msg")));
     EXPECT_EQ(Config(), before);
     EXPECT_EQ(GitIn({"config", "--get", "core.editor"}).out, editor_before);
     std::filesystem::remove_all(repo_);
@@ -208,29 +204,34 @@ TEST_F(HooksTest, InstallsWhereGitLooksAndUninstallsToTheStateBefore) {
 // A hook ccommit did not write is never overwritten or removed: installing refuses before it
 // changes anything and names the hook; uninstalling leaves it and says so.
 TEST_F(HooksTest, LeavesAForeignHookAloneAndNamesIt) {
-  for (const std::string name : {"commit-msg", "prepare-commit-msg"}) {
-    SCOPED_TRACE(name);
-    const std::string path = repo_ + "/.git/hooks/" + name;
-    const std::string foreign = "#!/bin/sh\nexit 0\n";
-    sandbox_.WriteFile("repo/.git/hooks/" + name, foreign, 0755);
+  const std::string path = repo_ + "/.git/hooks/commit-msg";
+  const std::string foreign = "#!/bin/sh\n# a team's own check\nexit 0\n";
+  sandbox_.WriteFile("elsewhere", foreign, 0755);
+  // A symbolic link is never written through, even to a file that looks like ccommit's.
+  sandbox_.WriteFile("lookalike", std::string(kMarker), 0755);
+  const std::vector<std::function<void()>> plant = {
+      [&] { sandbox_.WriteFile("repo/.git/hooks/commit-msg", foreign, 0755); },
+      [&] { sandbox_.Symlink(sandbox_.Path("elsewhere"), "repo/.git/hooks/commit-msg"); },
+      [&] { sandbox_.Symlink(sandbox_.Path("lookalike"), "repo/.git/hooks/commit-msg"); },
+  };
+  for (size_t i = 0; i < plant.size(); ++i) {
+    SCOPED_TRACE(i);
+    plant[i]();
+    const std::string planted = Content(path);
     const std::string before = Config();
     const Result refused = Ccommit("-install-hooks");
     EXPECT_EQ(refused.Describe(), "exit 1");
     EXPECT_EQ(Lines(refused.out).size(), 1u) << refused.out;
     EXPECT_TRUE(refused.out.starts_with(path + " ")) << refused.out;
-    EXPECT_EQ(Content(path), foreign);
+    EXPECT_EQ(Content(path), planted);
     EXPECT_EQ(Config(), before);
-    for (const std::string other : {"commit-msg", "prepare-commit-msg"}) {
-      if (other != name) {
-        EXPECT_FALSE(Exists(repo_ + "/.git/hooks/" + other));
-      }
-    }
     const Result removed = Ccommit("-uninstall-hooks");
     EXPECT_EQ(removed.Describe(), "exit 0");
     EXPECT_NE(removed.out.find(path), std::string::npos) << removed.out;
-    EXPECT_EQ(Content(path), foreign);
+    EXPECT_EQ(Content(path), planted);
     std::filesystem::remove(path);
   }
+  EXPECT_EQ(Content(sandbox_.Path("lookalike")), kMarker);
 }
 
 // A plain `git commit` on a terminal asks the six questions once, with the line editor, and
@@ -249,11 +250,10 @@ TEST_F(HooksTest, PlainGitCommitAsksTheQuestionsAndOpensNoEditor) {
       << "asked twice: " << result.out;
   EXPECT_EQ(LastMessage(), "feat(hooks): asked by git commit\n\nCloses fix #7\n\n");
   EXPECT_EQ(EditorRuns(), "");
-  EXPECT_FALSE(Exists(repo_ + "/.git/COMMIT_EDITMSG.ccommit"));
 }
 
 // Ctrl-C, or the end of input at a required question, ends the commit: no commit, nothing of
-// the answers in the message file, the staged change still staged.
+// the answers in the message file, the staged change still staged, git ended silently.
 TEST_F(HooksTest, CtrlCOrEndOfInputAtAQuestionMakesNoCommit) {
   InstallOverFakeEditor();
   ChangeFile("second\n");
@@ -266,7 +266,11 @@ TEST_F(HooksTest, CtrlCOrEndOfInputAtAQuestionMakesNoCommit) {
     ASSERT_TRUE(git.WaitForOutput(kScopePrompt)) << git.out();
     git.Type(keys == "\x03" ? keys : "\x15\x04");  // Ctrl-D on an empty line
     const Result result = git.Wait();
-    EXPECT_NE(result.Describe(), "exit 0");
+    // ccommit ends by SIGINT, and git, whose editor it was, by SIGINT too.
+    EXPECT_EQ(result.Describe(), "signal 2") << result.out;
+    if (keys == "\x04") {
+      EXPECT_NE(result.out.find(kInputEnded), std::string::npos) << result.out;
+    }
     EXPECT_EQ(Head(), head);
     EXPECT_EQ(Content(repo_ + "/.git/COMMIT_EDITMSG").find("half"), std::string::npos);
     EXPECT_EQ(Content(repo_ + "/.git/COMMIT_EDITMSG").find("feat"), std::string::npos);
@@ -287,6 +291,7 @@ TEST_F(HooksTest, StepsAsideForEverythingElse) {
     std::string editor_runs;  // what the fake editor recorded
     bool commits = true;      // a new commit is made (an amend can give the same one back)
     std::vector<std::string> env = {};
+    std::string status = "exit 0";
   };
   const std::vector<Case> cases = {
       {"-m", [this] { ChangeFile("m\n"); }, {"commit", "-m", "fix(x): given with -m"}, true, ""},
@@ -311,6 +316,27 @@ TEST_F(HooksTest, StepsAsideForEverythingElse) {
          Git({"merge", "-q", "--no-commit", "--no-ff", "side2"});
        },
        {"commit"}, true, "COMMIT_EDITMSG\n"},
+      {"a commit template",
+       [this] {
+         ChangeFile("template\n");
+         sandbox_.WriteFile("template", "docs(template): from the template\n");
+         Git({"config", "commit.template", sandbox_.Path("template")});
+       },
+       // git's own refusal of a template left as it was.
+       {"commit"}, true, "COMMIT_EDITMSG\n", false, {}, "exit 1"},
+      {"a squash",
+       [this] {
+         Git({"config", "--unset", "commit.template"});
+         Git({"commit", "-q", "--no-verify", "-m", "template"});
+         Git({"checkout", "-q", "-b", "side3"});
+         sandbox_.WriteFile("repo/side3.txt", "side3\n");
+         Git({"add", "side3.txt"});
+         Git({"commit", "-q", "-m", "side3"});
+         Git({"checkout", "-q", "-"});
+         Git({"merge", "-q", "--squash", "side3"});
+       },
+       // git's squash message is not in the layout: the check would refuse it.
+       {"commit", "--no-verify"}, true, "COMMIT_EDITMSG\n"},
       {"git tag -a", [] {}, {"tag", "-a", "v1"}, true, "TAG_EDITMSG\n", false},
       {"git commit -v", [this] { ChangeFile("verbose\n"); }, {"commit", "-v"}, true,
        "COMMIT_EDITMSG\ndiff\n"},
@@ -330,14 +356,12 @@ TEST_F(HooksTest, StepsAsideForEverythingElse) {
     if (!c.terminal) command.stdin_kind = Input::kNull;
     command.env.insert(command.env.end(), c.env.begin(), c.env.end());
     const Result result = RunCommand(command);
-    EXPECT_EQ(result.Describe(), "exit 0") << result.out << result.err;
+    EXPECT_EQ(result.Describe(), c.status) << result.out << result.err;
     EXPECT_EQ(result.out.find(kTypePrompt), std::string::npos) << result.out;
     EXPECT_EQ(EditorRuns(), c.editor_runs);
     if (c.commits) {
       EXPECT_NE(Head(), head);
     }
-    EXPECT_FALSE(Exists(repo_ + "/.git/COMMIT_EDITMSG.ccommit"));
-    EXPECT_FALSE(Exists(repo_ + "/.git/MERGE_MSG.ccommit"));
   }
   EXPECT_NE(GitIn({"cat-file", "-p", "v1"}).out.find("\nchore(editor): written in the editor\n"),
             std::string::npos);

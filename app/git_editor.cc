@@ -11,8 +11,6 @@
 #include "commit/editor_slot.h"
 #include "commit/log.h"
 #include "message/check.h"
-#include "message/layout.h"
-#include "message/questions.h"
 
 namespace {
 
@@ -68,25 +66,20 @@ int HandOver(const std::string& path) {
 
 }  // namespace
 
-int RunGitEditor(const std::string& path) {
+int RunGitEditor(const std::string& path,
+                 const std::function<Expected<std::string>(AnswerReader&)>& ask_and_compose) {
   if (!IsPlainCommitMessage(path)) return HandOver(path);
   std::unique_ptr<AnswerReader> reader = OpenLineEditorReader();
   if (!reader) return HandOver(path);
   WriteOut(kClearLine);
-  Expected<CommitAnswers> answers = AskQuestions(*reader);
+  Expected<std::string> message = ask_and_compose(*reader);
   reader.reset();
-  if (!answers.ok()) {
+  if (!message.ok()) {
     // The end of input at a required question (Ctrl-D), or a terminal that failed: the
     // commit is abandoned as with Ctrl-C. git, whose editor ended by SIGINT, ends by it too,
     // silently, with nothing committed and the message file as git wrote it.
-    WriteOut(answers.error().text() + "\n");
-    DieAsInterrupted();
-  }
-  Expected<std::string> message =
-      UnlessOutOfMemory("compose", [&] { return GenerateCommit(answers.value()); });
-  if (!message.ok()) {
     WriteOut(message.error().text() + "\n");
-    return 1;
+    DieAsInterrupted();
   }
   if (Error written = ReplaceFile(path, message.value())) {
     WriteOut(written.text() + "\n");

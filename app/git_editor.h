@@ -5,12 +5,19 @@
 #ifndef CCOMMIT_APP_GIT_EDITOR_H_
 #define CCOMMIT_APP_GIT_EDITOR_H_
 
+#include <functional>
 #include <string>
+
+#include "base/error.h"
+#include "message/reader.h"
 
 // Edits the file at path for git and gives the exit status git gets: 0 once the file holds the
 // message; the real editor's own status after a hand-over; 1 after a failure line. Ctrl-C at
 // a question, and the end of input before the required answers (after its line), end the
 // program by SIGINT, on which git ends too, leaving the file as git wrote it: no commit.
-int RunGitEditor(const std::string& path);
+// ask_and_compose asks the questions with the reader it is given and composes the message, as
+// ccommit's own session does.
+int RunGitEditor(const std::string& path,
+                 const std::function<Expected<std::string>(AnswerReader&)>& ask_and_compose);
 
 #endif  // CCOMMIT_APP_GIT_EDITOR_H_

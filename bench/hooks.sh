@@ -36,7 +36,10 @@ g++ -std=c++20 -O2 -static -Wall -Wextra -Wpedantic bench/harness.cc -o "$build/
 harness="$build/harness"
 git=$(command -v git)
 
-# ccommit found on PATH, as the hooks find it; both sides run with the same PATH.
+# ccommit found on PATH, as the hooks find it; both sides run with the same PATH. Both
+# repositories keep git's default configuration but for gc.auto 0, so that no garbage
+# collection lands in one round: git commit still starts git maintenance run --auto, as it
+# does for everyone.
 ln -s "$build/ccommit" "$scratch/bin/ccommit"
 path="$scratch/bin:$(dirname "$git"):/usr/bin:/bin"
 export HOME="$scratch/home" GIT_CONFIG_NOSYSTEM=1 PATH="$path"
@@ -44,7 +47,7 @@ for side in plain installed; do
   git init -q -b main "$scratch/$side"
   (cd "$scratch/$side" &&
     git config user.name Bench && git config user.email bench@example.org &&
-    git config gc.auto 0 && git config maintenance.auto false &&
+    git config gc.auto 0 &&
     git commit -q --allow-empty -m "chore(bench): start")
 done
 (cd "$scratch/installed" && ccommit -install-hooks >/dev/null)

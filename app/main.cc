@@ -95,7 +95,7 @@ int Run(int argc, char** argv) {
     WriteErr("-check and -check-range cannot be used together\n" + UsageText(program));
     return kExitUsage;
   }
-  if (options.check_range) return CheckRange(operands);
+  if (options.check_range) return CheckRange(operands, options.verbose, program);
   if (options.check) {
     if (operands.size() > 1) {
       WriteErr("-check takes one file, not " + std::to_string(operands.size()) + "\n" +

@@ -66,8 +66,8 @@ class CutOffWatch {
 
 }  // namespace
 
-int CheckRange(const std::vector<std::string_view>& arguments, bool verbose,
-               std::string_view program) {
+int CheckRange(const std::vector<std::string_view>& arguments, const Contract& contract,
+               bool verbose, std::string_view program) {
   const Expected<RangeArguments> range = SplitRangeArguments(arguments);
   if (!range.ok()) {
     WriteErr(range.error().text() + "\n" + UsageText(program));
@@ -81,7 +81,7 @@ int CheckRange(const std::vector<std::string_view>& arguments, bool verbose,
     if (!commit.has_parents) watch.See(commit.hash);
     // Once the range is known to be cut off, its verdict is that alone.
     if (watch.cut_off() || watch.failure()) return;
-    const std::vector<Violation> violations = CheckMessage(commit.message);
+    const std::vector<Violation> violations = CheckMessage(commit.message, contract);
     if (violations.empty()) return;
     ++failed;
     std::string lines = FormatRangeLine(commit.hash, FirstLine(commit.message), violations);

@@ -130,7 +130,7 @@ int Run(int argc, char** argv) {
   int contract_status = 0;
   const std::optional<Contract> contract = LoadContract(contract_status);
   if (!contract) return contract_status;
-  if (options.check_range) return CheckRange(operands, *contract);
+  if (options.check_range) return CheckRange(operands, *contract, options.verbose, program);
   if (options.check) return CheckFile(operands, *contract);
 
   // The reader lasts as long as the questions: a terminal is as it was again before anything

@@ -133,7 +133,7 @@ int Run(int argc, char** argv) {
   // to edit. The type question needs its answer at the first prompt, so git runs before it.
   if (options.amend && reader->edits()) {
     if (const std::optional<std::string> old = ReadHeadMessage()) {
-      reader->StartFrom(PrefilledAnswers(*old));
+      reader->StartFrom(PrefilledAnswers(*old, contract->closes_prefix));
     }
   }
   // On a terminal, git's certain refusal is found out while the first answer is typed: the

@@ -3,27 +3,30 @@
 #ifndef CCOMMIT_MESSAGE_PREFILL_H_
 #define CCOMMIT_MESSAGE_PREFILL_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The texts the questions start from (by index of Questions, one for each) for a message as
-// git recorded it (no comment lines), with line ends LF or CR LF. What the layout writes comes
-// back as it was answered, so that a message laid out from answers gives those answers again
-// and keeping every one lays out the same message:
-// - the header "type(scope)!: subject": the type's keyword as written, even one that is not in
-//   the catalogue (the person can correct it), the scope and the subject. A header that does
-//   not have that shape is the subject as a whole, the person's own summary of the change;
-//   the type and scope are then asked from empty;
-// - the body: every line that is not part of the two footers below, its paragraphs and
-//   indentation kept (the line editor shows a line break as a mark of its own), so that
-//   other trailers such as Signed-off-by stay in the message;
-// - "BREAKING CHANGE: " (or "BREAKING-CHANGE: ") and its text, which may go on over the
-//   following lines up to an empty line; with none, a "!" in the header gives the subject as
-//   the breaking change, so that the amended commit still says it breaks;
-// - closes_prefix and the closed issues.
-// A footer given twice: the first one fills the question, the others stay in the body.
+// The texts the questions start from (by index of Questions, one for each), read from a
+// message with the checker's own parsing (ParseMessage, message/parse.h; comment lines and
+// everything from the scissors line on are left out when comment_prefixes are given, as for
+// a message that git prepared). What the layout writes comes back as it was answered, so
+// that a message laid out from answers gives those answers again and keeping every one lays
+// out the same message:
+// - the header "type(scope)!: subject": the type as written, even one that is not in the
+//   catalogue (the person can correct it), the scope and the subject. A header of another
+//   shape, or whose type is not one word, is the subject as a whole, the person's own summary
+//   of the change; the type and scope are then asked from empty;
+// - the body, its paragraphs and indentation kept (the line editor shows a line break as a
+//   mark of its own), and after it the footers that are neither of the two below (trailers
+//   such as Signed-off-by or Change-Id), so that they stay in the message;
+// - the text of the first "BREAKING CHANGE" (or "BREAKING-CHANGE") footer; with none, a "!"
+//   in the header gives the subject as the breaking change, so that the amended commit still
+//   says it breaks;
+// - the closed issues after closes_prefix.
 std::vector<std::string> PrefilledAnswers(std::string_view message,
-                                          std::string_view closes_prefix = "Closes fix ");
+                                          std::string_view closes_prefix = "Closes fix ",
+                                          std::span<const std::string> comment_prefixes = {});
 
 #endif  // CCOMMIT_MESSAGE_PREFILL_H_

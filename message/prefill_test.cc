@@ -56,15 +56,20 @@ TEST(PrefilledAnswers, GivesWhatTheMessageHoldsAndLeavesTheRestEmpty) {
        {"refactor", "core", "drop the v1 calls", "", "drop the v1 calls", ""}},
       {"an empty breaking change footer gives nothing", "fix(a): b\n\nBREAKING CHANGE:\n",
        {"fix", "a", "b", "", "", ""}},
-      {"a footer given twice: the second stays in the body",
-       "fix(a): b\n\nCloses fix #1\nCloses fix #2\n", {"fix", "a", "b", "Closes fix #2", "", "#1"}},
-      {"a body after the footers is still the body",
-       "fix(a): b\n\nBREAKING CHANGE: x\n\nmore words\n", {"fix", "a", "b", "more words", "x", ""}},
+      {"a second breaking change stays with the other footers in the body",
+       "fix(a): b\n\nBREAKING CHANGE: x\nBREAKING CHANGE: y\nRefs #3\nAcked-by: C\n",
+       {"fix", "a", "b", "BREAKING CHANGE: y\nRefs #3\nAcked-by: C", "x", ""}},
+      {"a footer with text after it is body text, as the checker reads it",
+       "fix(a): b\n\nBREAKING CHANGE: x\n\nmore words\n",
+       {"fix", "a", "b", "BREAKING CHANGE: x\n\nmore words", "", ""}},
+      {"comment lines are not part of the message", "# a comment\nfix(a): b\n# another\n",
+       {"fix", "a", "b", "", "", ""}},
       {"Chinese answers", "feat(解析器): 支持引号\n\n完整描述\n",
        {"feat", "解析器", "支持引号", "完整描述", "", ""}},
   };
+  const std::vector<std::string> comments = {"#"};
   for (const Case& c : cases) {
-    EXPECT_EQ(PrefilledAnswers(c.message), c.texts) << c.name;
+    EXPECT_EQ(PrefilledAnswers(c.message, "Closes fix ", comments), c.texts) << c.name;
   }
 }
 

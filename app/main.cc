@@ -17,12 +17,14 @@
 #include "base/fd_io.h"
 #include "base/process_state.h"
 #include "base/read_file.h"
+#include "commit/amended.h"
 #include "commit/commit.h"
 #include "commit/kept.h"
 #include "commit/log.h"
 #include "commit/preflight.h"
 #include "message/check.h"
 #include "message/layout.h"
+#include "message/prefill.h"
 #include "message/questions.h"
 #include "message/report.h"
 
@@ -136,6 +138,13 @@ int Run(int argc, char** argv) {
   // The reader lasts as long as the questions: a terminal is as it was again before anything
   // else is printed or run.
   std::unique_ptr<AnswerReader> reader = OpenAnswerReader();
+  // -amend on the line editor starts from the answers of the message it replaces, each ready
+  // to edit. The type question needs its answer at the first prompt, so git runs before it.
+  if (options.amend && reader->edits()) {
+    if (const std::optional<std::string> old = ReadHeadMessage()) {
+      reader->StartFrom(PrefilledAnswers(*old, contract->closes_prefix));
+    }
+  }
   // On a terminal, git's certain refusal is found out while the first answer is typed: the
   // check starts once the first prompt is shown, so that it never delays it.
   std::optional<Preflight> preflight;

@@ -34,7 +34,8 @@ constexpr int kExitUsage = 2;
 void PrintFailure(const Error& failure) { WriteOut(failure.text() + "\n"); }
 
 // -check [FILE]: the message in FILE, or on standard input without one or with "-", as git
-// would keep it; a report and status 1 when it breaks a rule.
+// would keep it; a report and status 1 when it breaks a rule, the report and status 0 when it
+// breaks only rules at the warning level.
 int CheckFile(const std::vector<std::string_view>& operands, const Contract& contract) {
   const std::string path = operands.empty() ? "-" : std::string(operands[0]);
   Expected<std::string> message = path == "-" ? ReadToEnd(0, "/dev/stdin") : ReadFile(path);
@@ -45,12 +46,13 @@ int CheckFile(const std::vector<std::string_view>& operands, const Contract& con
   const std::vector<std::string> comments = CommentPrefixes(GitCommentChar());
   const std::vector<Violation> violations = CheckMessage(message.value(), contract, comments);
   if (violations.empty()) return 0;
-  WriteOut(FormatReport(violations));
-  return kExitFailure;
+  WriteOut(FormatReport(violations, contract));
+  return HasError(violations) ? kExitFailure : 0;
 }
 
 // -check-range REVISIONS...: the message of every commit git log lists for the revisions, one
-// line for each that breaks a rule and a count at the end; git's own refusal as git said it.
+// line for each that breaks a rule and a count at the end of those that break one at the
+// error level; git's own refusal as git said it.
 int CheckRange(const std::vector<std::string_view>& revisions, const Contract& contract) {
   size_t checked = 0;
   size_t failed = 0;
@@ -58,8 +60,8 @@ int CheckRange(const std::vector<std::string_view>& revisions, const Contract& c
     ++checked;
     const std::vector<Violation> violations = CheckMessage(commit.message, contract);
     if (violations.empty()) return;
-    ++failed;
-    WriteOut(FormatRangeLine(commit.hash, FirstLine(commit.message), violations));
+    if (HasError(violations)) ++failed;
+    WriteOut(FormatRangeLine(commit.hash, FirstLine(commit.message), violations, contract));
   });
   if (!log.ok()) {
     PrintFailure(log.error());
@@ -68,7 +70,7 @@ int CheckRange(const std::vector<std::string_view>& revisions, const Contract& c
   const std::string_view said = TrimWhiteSpace(log.value().rest);
   if (!said.empty()) WriteOut(std::string(said) + "\n");
   if (log.value().status != 0) return log.value().status;
-  WriteOut(FormatRangeSummary(checked, failed));
+  WriteOut(FormatRangeSummary(checked, failed, contract));
   return failed > 0 ? kExitFailure : 0;
 }
 

@@ -95,11 +95,18 @@ int PrintKept(const GitRequest& values, const GitRequest& given) {
 }
 
 // The contract of this run, its notes printed on standard error; nothing, with its failure
-// printed, when the file that describes it cannot be read.
-std::optional<Contract> LoadContract() {
+// printed and the exit status set, when it cannot be read: a problem in the file on standard
+// error with status 2, before any question; a failure of the system as any other.
+std::optional<Contract> LoadContract(int& status) {
   Expected<Contract> contract = LoadSessionContract();
   if (!contract.ok()) {
-    WriteErr(contract.error().text() + "\n");
+    if (IsProblemInFile(contract.error())) {
+      WriteErr(contract.error().text() + "\n");
+      status = kExitUsage;
+    } else {
+      PrintFailure(contract.error());
+      status = kExitFailure;
+    }
     return std::nullopt;
   }
   if (!contract.value().notes.empty()) WriteErr(NotesText(contract.value()));
@@ -144,8 +151,9 @@ int Run(int argc, char** argv) {
     return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
   }
   // Everything below asks or checks by the contract, read before the first question.
-  const std::optional<Contract> contract = LoadContract();
-  if (!contract) return kExitUsage;
+  int failed = 0;
+  const std::optional<Contract> contract = LoadContract(failed);
+  if (!contract) return failed;
   if (options.check_range) return CheckRange(operands, *contract);
   if (options.check) return CheckFile(operands, *contract);
 

@@ -12,6 +12,11 @@
 // describes it.
 Expected<Contract> LoadSessionContract();
 
+// Whether a failure of LoadSessionContract is a problem of the file's content
+// ("<file>:<line>:<column>: <problem>", the user's to mend: exit 2), rather than of the system
+// (the current directory, opening or reading a file, memory: a failure like any other).
+bool IsProblemInFile(const Error& failure);
+
 // The contract's notes, one line each, for standard error; empty without notes.
 std::string NotesText(const Contract& contract);
 

@@ -548,7 +548,7 @@ class Checker {
       return (own_form_ ? h.type.has_value() : !type.empty()) && IsListed(r, type) == r.never;
     });
     Part(RuleId::kTypeCase, 0, [&](const CommitlintRule& r) { return !type.empty() && CaseBroken(r, type); });
-    Part(RuleId::kTypeEmpty, 0, [&](const CommitlintRule& r) { return type.empty() != r.never; });
+    Part(RuleId::kTypeEmpty, 0, [&](const CommitlintRule& r) { return type.empty() == r.never; });
     Part(RuleId::kTypeMaxLength, 0, [&](const CommitlintRule& r) {
       return !type.empty() && LengthFor(r, type) > r.length;
     });
@@ -563,7 +563,7 @@ class Checker {
       });
       return r.never ? any : !any;
     });
-    Part(RuleId::kScopeEmpty, scope_at, [&](const CommitlintRule& r) { return scope.empty() != r.never; });
+    Part(RuleId::kScopeEmpty, scope_at, [&](const CommitlintRule& r) { return scope.empty() == r.never; });
     Part(RuleId::kScopeMaxLength, scope_at, [&](const CommitlintRule& r) {
       return !scope.empty() && LengthFor(r, scope) > r.length;
     });
@@ -574,7 +574,7 @@ class Checker {
       return !subject.empty() && (IsAsciiLower(subject[0]) || IsAsciiUpper(subject[0])) &&
              CaseBroken(r, subject);
     });
-    Part(RuleId::kSubjectEmpty, subject_at, [&](const CommitlintRule& r) { return subject.empty() != r.never; });
+    Part(RuleId::kSubjectEmpty, subject_at, [&](const CommitlintRule& r) { return subject.empty() == r.never; });
     Part(RuleId::kSubjectFullStop, header.size(), [&](const CommitlintRule& r) {
       // commitlint looks at the header's last character, and lets "..." pass.
       const size_t colon = header.find(':');

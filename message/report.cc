@@ -164,33 +164,36 @@ std::string ExplainCommitlint(RuleId id, const CommitlintRule& rule, bool englis
       break;
   }
   const std::string p(part);
-  const std::string c(chinese);
+  // A Latin name is set apart from the Chinese text by a space.
+  const std::string c = std::string(chinese) + (chinese == part ? " " : "");
   switch (id) {
     case RuleId::kTypeEnum: case RuleId::kScopeEnum:
       return english ? p + (never ? " must not" : " must") + " be one of [" + Joined(rule.words) + "]"
-                     : c + (never ? " 不能是 " : " 须是 ") + Joined(rule.words) + " 之一";
+                     : c + (never ? "不能是 " : "须是 ") + Joined(rule.words) + " 之一";
     case RuleId::kTypeCase: case RuleId::kScopeCase: case RuleId::kSubjectCase:
       return english ? p + (never ? " must not" : " must") + " be " + CasesOf(rule)
-                     : c + (never ? " 不能是 " : " 须是 ") + CasesOf(rule);
+                     : c + (never ? "不能是 " : "须是 ") + CasesOf(rule);
     case RuleId::kTypeEmpty: case RuleId::kScopeEmpty: case RuleId::kSubjectEmpty:
       return english ? p + (never ? " may not be empty" : " must be empty")
-                     : c + (never ? " 不能为空" : " 须为空");
+                     : c + (never ? "不能为空" : "须为空");
     case RuleId::kTypeMaxLength: case RuleId::kScopeMaxLength: case RuleId::kSubjectMaxLength:
     case RuleId::kHeaderMaxLength:
       return english ? p + " must not be longer than " + length + units
-                     : c + " 不能超过 " + length + units;
+                     : c + "不能超过 " + length + units;
     case RuleId::kTypeMinLength: case RuleId::kScopeMinLength: case RuleId::kSubjectMinLength:
     case RuleId::kHeaderMinLength:
       return english ? p + " must not be shorter than " + length + units
-                     : c + " 不能少于 " + length + units;
+                     : c + "不能少于 " + length + units;
     case RuleId::kSubjectFullStop:
       return english ? p + (never ? " may not" : " must") + " end with \"" + rule.text + "\""
-                     : c + (never ? " 末尾不能有 \"" : " 末尾须有 \"") + rule.text + "\"";
+                     : c + (never ? "末尾不能有 \"" : "末尾须有 \"") + rule.text + "\"";
     case RuleId::kHeaderTrim:
       return english ? "header must not be surrounded by whitespace" : "第一行首尾不能有空白";
     case RuleId::kBodyLeadingBlank: case RuleId::kFooterLeadingBlank:
       return english ? p + (never ? " may not" : " must") + " have leading blank line"
-                     : c + (never ? "前不能有空行" : "前须有一个空行");
+                     : id == RuleId::kBodyLeadingBlank
+                         ? (never ? "正文与第一行之间不能有空行" : "正文与第一行之间须隔一个空行")
+                         : (never ? "脚注前不能有空行" : "脚注前须有一个空行");
     case RuleId::kBodyMaxLineLength: case RuleId::kFooterMaxLineLength:
       return english ? p + "'s lines must not be longer than " + length + units
                      : c + "每行不能超过 " + length + units;

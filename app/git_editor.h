@@ -6,6 +6,7 @@
 #define CCOMMIT_APP_GIT_EDITOR_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/error.h"
@@ -16,8 +17,9 @@
 // a question, and the end of input before the required answers (after its line), end the
 // program by SIGINT, on which git ends too, leaving the file as git wrote it: no commit.
 // ask_and_compose asks the questions with the reader it is given and composes the message, as
-// ccommit's own session does.
-int RunGitEditor(const std::string& path,
-                 const std::function<Expected<std::string>(AnswerReader&)>& ask_and_compose);
+// ccommit's own session does; for git commit --amend it is given the message amended, HEAD's.
+using AskAndComposeFunction = std::function<Expected<std::string>(
+    AnswerReader& reader, const std::optional<std::string>& amended)>;
+int RunGitEditor(const std::string& path, const AskAndComposeFunction& ask_and_compose);
 
 #endif  // CCOMMIT_APP_GIT_EDITOR_H_

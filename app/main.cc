@@ -19,6 +19,7 @@
 #include "base/fd_io.h"
 #include "base/process_state.h"
 #include "base/read_file.h"
+#include "commit/amended.h"
 #include "commit/commit.h"
 #include "commit/hooks.h"
 #include "commit/kept.h"
@@ -26,6 +27,7 @@
 #include "commit/preflight.h"
 #include "message/check.h"
 #include "message/layout.h"
+#include "message/prefill.h"
 #include "message/questions.h"
 #include "message/report.h"
 
@@ -37,7 +39,8 @@ constexpr int kExitUsage = 2;
 void PrintFailure(const Error& failure) { WriteOut(failure.text() + "\n"); }
 
 // -check [FILE]: the message in FILE, or on standard input without one or with "-", as git
-// would keep it; a report and status 1 when it breaks a rule.
+// would keep it; a report and status 1 when it breaks a rule, the report and status 0 when it
+// breaks only rules at the warning level.
 int CheckFile(const std::vector<std::string_view>& operands, const Contract& contract) {
   const std::string path = operands.empty() ? "-" : std::string(operands[0]);
   Expected<std::string> message = path == "-" ? ReadToEnd(0, "/dev/stdin") : ReadFile(path);
@@ -51,8 +54,8 @@ int CheckFile(const std::vector<std::string_view>& operands, const Contract& con
                                                 : std::vector<std::string>();
   const std::vector<Violation> violations = CheckMessage(message.value(), contract, comments);
   if (violations.empty()) return 0;
-  WriteOut(FormatReport(violations));
-  return kExitFailure;
+  WriteOut(FormatReport(violations, contract));
+  return HasError(violations) ? kExitFailure : 0;
 }
 
 // The exit status after git: git's own when it ran and exited, 1 after a failure.
@@ -95,12 +98,20 @@ int ChangeHooks(const Expected<std::string>& done) {
   return 0;
 }
 
-// The contract of this run, its notes printed on standard error; nothing, with its failure
-// printed, when the file that describes it cannot be read.
-std::optional<Contract> LoadContract() {
-  Expected<Contract> contract = LoadSessionContract();
+// The contract of this run, its notes printed on standard error. Without one, the exit
+// status: 2 when the text of the file that describes it is wrong (its one-line failure on
+// standard error, as an option error is told), 1 when the system failed (the failure line, as
+// any other failure).
+std::optional<Contract> LoadContract(int& status) {
+  bool file_fault = false;
+  Expected<Contract> contract = LoadSessionContract(&file_fault);
   if (!contract.ok()) {
-    WriteErr(contract.error().text() + "\n");
+    if (file_fault) {
+      WriteErr(contract.error().text() + "\n");
+    } else {
+      PrintFailure(contract.error());
+    }
+    status = file_fault ? kExitUsage : kExitFailure;
     return std::nullopt;
   }
   if (!contract.value().notes.empty()) WriteErr(NotesText(contract.value()));
@@ -146,12 +157,19 @@ int Run(int argc, char** argv) {
     }
     // The contract is read only for the questions: every file handed to the real editor
     // (git rebase -i's too) must open whatever the contract's file holds.
+    // git commit --amend starts from the old message's answers, as -amend does.
     return RunGitEditor(std::string(operands[0]),
-                        [](AnswerReader& reader) -> Expected<std::string> {
-                          Expected<Contract> contract = LoadSessionContract();
+                        [](AnswerReader& reader,
+                           const std::optional<std::string>& amended) -> Expected<std::string> {
+                          bool file_fault = false;
+                          Expected<Contract> contract = LoadSessionContract(&file_fault);
                           if (!contract.ok()) return contract.error();
                           if (!contract.value().notes.empty()) {
                             WriteErr(NotesText(contract.value()));
+                          }
+                          if (amended && reader.edits()) {
+                            reader.StartFrom(
+                                PrefilledAnswers(*amended, contract.value().closes_prefix));
                           }
                           return AskAndCompose(reader, contract.value());
                         });
@@ -170,14 +188,22 @@ int Run(int argc, char** argv) {
     return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
   }
   // Everything below asks or checks by the contract, read before the first question.
-  const std::optional<Contract> contract = LoadContract();
-  if (!contract) return kExitUsage;
-  if (options.check_range) return CheckRange(operands, *contract);
+  int contract_status = 0;
+  const std::optional<Contract> contract = LoadContract(contract_status);
+  if (!contract) return contract_status;
+  if (options.check_range) return CheckRange(operands, *contract, options.verbose, program);
   if (options.check) return CheckFile(operands, *contract);
 
   // The reader lasts as long as the questions: a terminal is as it was again before anything
   // else is printed or run.
   std::unique_ptr<AnswerReader> reader = OpenAnswerReader();
+  // -amend on the line editor starts from the answers of the message it replaces, each ready
+  // to edit. The type question needs its answer at the first prompt, so git runs before it.
+  if (options.amend && reader->edits()) {
+    if (const std::optional<std::string> old = ReadHeadMessage()) {
+      reader->StartFrom(PrefilledAnswers(*old, contract->closes_prefix));
+    }
+  }
   // On a terminal, git's certain refusal is found out while the first answer is typed: the
   // check starts once the first prompt is shown, so that it never delays it.
   std::optional<Preflight> preflight;

@@ -32,6 +32,7 @@ constexpr Switch kSwitches[] = {
     {"install-hooks", "安装钩子, 让 git commit 也提问并检查提交信息", &Options::install_hooks},
     {"uninstall-hooks", "删除 ccommit 的钩子, 恢复原来的编辑器设置", &Options::uninstall_hooks},
     {"git-editor", "供 git 作为编辑器调用(由 -install-hooks 设置)", &Options::git_editor},
+    {"verbose", "与 -check-range 同用: 为每个不符合格式的提交显示完整报告", &Options::verbose},
 };
 
 constexpr std::string_view kTrueValues[] = {"1", "t", "T", "TRUE", "true", "True"};

@@ -23,6 +23,7 @@ struct Options : GitRequest {
   bool install_hooks = false;    // put the hooks and the editor slot into the repository's git
   bool uninstall_hooks = false;  // take them out again
   bool git_editor = false;       // edit the file git hands over, in git's editor slot
+  bool verbose = false;      // with -check-range, the full report of every failing commit
 
   bool operator==(const Options&) const = default;
 };

@@ -24,6 +24,7 @@ inline std::string Usage(std::string_view program) {
          "  -retry\n    \t重新提交上次被拒绝的提交信息\n"
          "  -signoff\n    \t在提交信息末尾添加Signed-off-by行\n"
          "  -uninstall-hooks\n    \t删除 ccommit 的钩子, 恢复原来的编辑器设置\n"
+         "  -verbose\n    \t与 -check-range 同用: 为每个不符合格式的提交显示完整报告\n"
          "  -version\n    \t显示版本号\n";
 }
 

@@ -252,6 +252,22 @@ TEST_F(HooksTest, PlainGitCommitAsksTheQuestionsAndOpensNoEditor) {
   EXPECT_EQ(EditorRuns(), "");
 }
 
+// git commit --amend asks the questions too, each starting from the old message's answer:
+// Enter keeps them all, and no editor opens.
+TEST_F(HooksTest, GitCommitAmendStartsFromTheOldAnswers) {
+  InstallOverFakeEditor();
+  ChangeFile("second\n");
+  const std::string old = "fix(hooks): the old subject\n\nthe old body\n\nCloses fix #3\n";
+  Git({"commit", "-q", "--no-verify", "-m", old});
+  Process git(OnTerminal({"commit", "--amend"}));
+  ASSERT_TRUE(git.WaitForOutput(kTypePrompt)) << git.out();
+  git.Type("\n\n\n\n\n\n");
+  const Result result = git.Wait();
+  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
+  EXPECT_EQ(LastMessage(), old + "\n");
+  EXPECT_EQ(EditorRuns(), "");
+}
+
 // Ctrl-C, or the end of input at a required question, ends the commit: no commit, nothing of
 // the answers in the message file, the staged change still staged, git ended silently.
 TEST_F(HooksTest, CtrlCOrEndOfInputAtAQuestionMakesNoCommit) {
@@ -340,7 +356,6 @@ TEST_F(HooksTest, StepsAsideForEverythingElse) {
       {"git tag -a", [] {}, {"tag", "-a", "v1"}, true, "TAG_EDITMSG\n", false},
       {"git commit -v", [this] { ChangeFile("verbose\n"); }, {"commit", "-v"}, true,
        "COMMIT_EDITMSG\ndiff\n"},
-      {"git commit --amend", [] {}, {"commit", "--amend"}, true, "COMMIT_EDITMSG\n", false},
       {"no terminal", [this] { ChangeFile("no terminal\n"); }, {"commit"}, false,
        "COMMIT_EDITMSG\n"},
       {"GIT_EDITOR set", [this] { ChangeFile("GIT_EDITOR\n"); }, {"commit"}, true,

@@ -21,5 +21,6 @@ for cmd in ccommit git-ccommit
     complete -c $cmd -o install-hooks -d '安装钩子, 让 git commit 也提问并检查提交信息'
     complete -c $cmd -o uninstall-hooks -d '删除 ccommit 的钩子, 恢复原来的编辑器设置'
     complete -c $cmd -o git-editor -r -F -d '供 git 作为编辑器调用(由 -install-hooks 设置)'
+    complete -c $cmd -o verbose -d '与 -check-range 同用: 为每个不符合格式的提交显示完整报告'
     complete -c $cmd -o h -d 显示用法说明
 end

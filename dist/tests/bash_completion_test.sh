@@ -39,14 +39,14 @@ tab=9     # COMP_TYPE of a plain Tab: the completion is inserted
 list=63   # COMP_TYPE of a second Tab: the alternatives are listed
 
 # Inserting: bare switches, in the order ccommit declares them, with -h last.
-check "empty word offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-install-hooks|-uninstall-hooks|-git-editor|-h" ccommit ""
-check "a hyphen offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-install-hooks|-uninstall-hooks|-git-editor|-h" ccommit -
+check "empty word offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-install-hooks|-uninstall-hooks|-git-editor|-h" ccommit ""
+check "a hyphen offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-install-hooks|-uninstall-hooks|-git-editor|-h" ccommit -
 check "prefix -a" _ccommit $tab "-amend|-author|-all" ccommit -a
 check "prefix -am is unique" _ccommit $tab "-amend" ccommit -am
 check "two hyphens keep two hyphens" _ccommit $tab "--amend|--author|--all" ccommit --a
 check "switches are case-sensitive" _ccommit $tab "-S" ccommit -S
 check "unknown prefix offers nothing" _ccommit $tab "" ccommit -x
-check "after a switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-install-hooks|-uninstall-hooks|-git-editor|-h" ccommit -S -
+check "after a switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-install-hooks|-uninstall-hooks|-git-editor|-h" ccommit -S -
 check "after a switch with a value" _ccommit $tab "-amend|-author|-all" ccommit -S = false -a
 check "completing a value" _ccommit $tab "" ccommit -S =
 
@@ -82,6 +82,7 @@ check "listing all" _ccommit $list \
 -no-verify  跳过pre-commit和commit-msg钩子|-all        自动暂存所有已跟踪文件的改动|\
 -version    显示版本号|-check      检查文件(缺省为标准输入)中的提交信息是否符合格式|\
 -check-range 检查 git log 所列各提交的信息是否符合格式|\
+-verbose    与 -check-range 同用: 为每个不符合格式的提交显示完整报告|\
 -install-hooks 安装钩子, 让 git commit 也提问并检查提交信息|\
 -uninstall-hooks 删除 ccommit 的钩子, 恢复原来的编辑器设置|\
 -git-editor 供 git 作为编辑器调用(由 -install-hooks 设置)|-h          显示用法说明" \
@@ -95,7 +96,10 @@ check "listing with two hyphens" _ccommit $list \
 check "hyphenated names complete" _ccommit $tab "-dry-run" ccommit -d
 
 # git's completion calls _git_ccommit for "git ccommit"; a unique switch brings its space.
-check "git ccommit" _git_ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-install-hooks|-uninstall-hooks|-git-editor|-h" git ccommit -
+-verbose    与 -check-range 同用: 为每个不符合格式的提交显示完整报告|\
+-install-hooks 安装钩子, 让 git commit 也提问并检查提交信息|\
+-uninstall-hooks 删除 ccommit 的钩子, 恢复原来的编辑器设置|\
+-git-editor 供 git 作为编辑器调用(由 -install-hooks 设置)|-h          显示用法说明" \
 check "git ccommit unique" _git_ccommit $tab "-amend " git ccommit -am
 check "git options before the subcommand" _git_ccommit $tab "-S " git -C repo ccommit -S
 check "git ccommit after a plain argument" _git_ccommit $tab "" git ccommit x -

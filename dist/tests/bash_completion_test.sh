@@ -96,10 +96,7 @@ check "listing with two hyphens" _ccommit $list \
 check "hyphenated names complete" _ccommit $tab "-dry-run" ccommit -d
 
 # git's completion calls _git_ccommit for "git ccommit"; a unique switch brings its space.
--verbose    与 -check-range 同用: 为每个不符合格式的提交显示完整报告|\
--install-hooks 安装钩子, 让 git commit 也提问并检查提交信息|\
--uninstall-hooks 删除 ccommit 的钩子, 恢复原来的编辑器设置|\
--git-editor 供 git 作为编辑器调用(由 -install-hooks 设置)|-h          显示用法说明" \
+check "git ccommit" _git_ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-install-hooks|-uninstall-hooks|-git-editor|-h" git ccommit -
 check "git ccommit unique" _git_ccommit $tab "-amend " git ccommit -am
 check "git options before the subcommand" _git_ccommit $tab "-S " git -C repo ccommit -S
 check "git ccommit after a plain argument" _git_ccommit $tab "" git ccommit x -

@@ -10,21 +10,23 @@
 #include <vector>
 
 #include "app/about.h"
+#include "app/check_range.h"
 #include "app/options.h"
 #include "app/session_contract.h"
 #include "app/terminal_reader.h"
 #include "base/fd_io.h"
 #include "base/process_state.h"
 #include "base/read_file.h"
+#include "commit/amended.h"
 #include "commit/commit.h"
 #include "commit/kept.h"
 #include "commit/log.h"
 #include "commit/preflight.h"
 #include "message/check.h"
 #include "message/layout.h"
+#include "message/prefill.h"
 #include "message/questions.h"
 #include "message/report.h"
-#include "text/white_space.h"
 
 namespace {
 
@@ -50,30 +52,6 @@ int CheckFile(const std::vector<std::string_view>& operands, const Contract& con
   return HasError(violations) ? kExitFailure : 0;
 }
 
-// -check-range REVISIONS...: the message of every commit git log lists for the revisions, one
-// line for each that breaks a rule and a count at the end of those that break one at the
-// error level; git's own refusal as git said it.
-int CheckRange(const std::vector<std::string_view>& revisions, const Contract& contract) {
-  size_t checked = 0;
-  size_t failed = 0;
-  Expected<LogOutcome> log = ReadLog(revisions, [&](const LoggedCommit& commit) {
-    ++checked;
-    const std::vector<Violation> violations = CheckMessage(commit.message, contract);
-    if (violations.empty()) return;
-    if (HasError(violations)) ++failed;
-    WriteOut(FormatRangeLine(commit.hash, FirstLine(commit.message), violations, contract));
-  });
-  if (!log.ok()) {
-    PrintFailure(log.error());
-    return kExitFailure;
-  }
-  const std::string_view said = TrimWhiteSpace(log.value().rest);
-  if (!said.empty()) WriteOut(std::string(said) + "\n");
-  if (log.value().status != 0) return log.value().status;
-  WriteOut(FormatRangeSummary(checked, failed, contract));
-  return failed > 0 ? kExitFailure : 0;
-}
-
 // The exit status after git: git's own when it ran and exited, 1 after a failure.
 int Finish(const Expected<int>& git_status) {
   if (git_status.ok()) return git_status.value();
@@ -94,19 +72,20 @@ int PrintKept(const GitRequest& values, const GitRequest& given) {
   return 0;
 }
 
-// The contract of this run, its notes printed on standard error; nothing, with its failure
-// printed and the exit status set, when it cannot be read: a problem in the file on standard
-// error with status 2, before any question; a failure of the system as any other.
+// The contract of this run, its notes printed on standard error. Without one, the exit
+// status: 2 when the text of the file that describes it is wrong (its one-line failure on
+// standard error, as an option error is told), 1 when the system failed (the failure line, as
+// any other failure).
 std::optional<Contract> LoadContract(int& status) {
-  Expected<Contract> contract = LoadSessionContract();
+  bool file_fault = false;
+  Expected<Contract> contract = LoadSessionContract(&file_fault);
   if (!contract.ok()) {
-    if (IsProblemInFile(contract.error())) {
+    if (file_fault) {
       WriteErr(contract.error().text() + "\n");
-      status = kExitUsage;
     } else {
       PrintFailure(contract.error());
-      status = kExitFailure;
     }
+    status = file_fault ? kExitUsage : kExitFailure;
     return std::nullopt;
   }
   if (!contract.value().notes.empty()) WriteErr(NotesText(contract.value()));
@@ -151,15 +130,22 @@ int Run(int argc, char** argv) {
     return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
   }
   // Everything below asks or checks by the contract, read before the first question.
-  int failed = 0;
-  const std::optional<Contract> contract = LoadContract(failed);
-  if (!contract) return failed;
-  if (options.check_range) return CheckRange(operands, *contract);
+  int contract_status = 0;
+  const std::optional<Contract> contract = LoadContract(contract_status);
+  if (!contract) return contract_status;
+  if (options.check_range) return CheckRange(operands, *contract, options.verbose, program);
   if (options.check) return CheckFile(operands, *contract);
 
   // The reader lasts as long as the questions: a terminal is as it was again before anything
   // else is printed or run.
   std::unique_ptr<AnswerReader> reader = OpenAnswerReader();
+  // -amend on the line editor starts from the answers of the message it replaces, each ready
+  // to edit. The type question needs its answer at the first prompt, so git runs before it.
+  if (options.amend && reader->edits()) {
+    if (const std::optional<std::string> old = ReadHeadMessage()) {
+      reader->StartFrom(PrefilledAnswers(*old, contract->closes_prefix));
+    }
+  }
   // On a terminal, git's certain refusal is found out while the first answer is typed: the
   // check starts once the first prompt is shown, so that it never delays it.
   std::optional<Preflight> preflight;

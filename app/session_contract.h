@@ -8,14 +8,10 @@
 #include "base/error.h"
 #include "contract/contract.h"
 
-// The contract that applies here (contract/find.h), or the one-line failure of the file that
-// describes it.
-Expected<Contract> LoadSessionContract();
-
-// Whether a failure of LoadSessionContract is a problem of the file's content
-// ("<file>:<line>:<column>: <problem>", the user's to mend: exit 2), rather than of the system
-// (the current directory, opening or reading a file, memory: a failure like any other).
-bool IsProblemInFile(const Error& failure);
+// The contract that applies here (contract/find.h), or a one-line failure: *file_fault is set
+// when the text of the file that describes the contract is wrong, and left false when the
+// system failed (the current directory gone, a file that cannot be read, memory exhausted).
+Expected<Contract> LoadSessionContract(bool* file_fault);
 
 // The contract's notes, one line each, for standard error; empty without notes.
 std::string NotesText(const Contract& contract);

@@ -132,6 +132,8 @@ int Run(int argc, char** argv) {
     return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
   }
 
+  // The questions ask by the team's contract; the answers point into it.
+  const Questionnaire& questionnaire = Questionnaire::Default();
   // The reader lasts as long as the questions: a terminal is as it was again before anything
   // else is printed or run.
   std::unique_ptr<AnswerReader> reader = OpenAnswerReader();
@@ -142,14 +144,14 @@ int Run(int argc, char** argv) {
     reader->AfterFirstPrompt([&] { preflight.emplace(Preflight::Start(options)); });
   }
   Expected<CommitAnswers> answers =
-      AskQuestions(*reader, [&preflight] { return preflight ? preflight->Verdict() : Error(); });
+      questionnaire.AskAll(*reader, [&preflight] { return preflight ? preflight->Verdict() : Error(); });
   reader.reset();
   if (!answers.ok()) {
     PrintFailure(answers.error());
     return kExitFailure;
   }
   Expected<std::string> message =
-      UnlessOutOfMemory("compose", [&] { return GenerateCommit(answers.value()); });
+      UnlessOutOfMemory("compose", [&] { return questionnaire.Compose(answers.value()); });
   if (!message.ok()) {
     PrintFailure(message.error());
     return kExitFailure;

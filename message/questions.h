@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "base/error.h"
+#include "contract/contract.h"
 #include "message/catalogue.h"
+#include "message/check.h"
 #include "message/layout.h"
 #include "message/reader.h"
 
@@ -21,11 +23,6 @@
 //   listed before every prompt;
 // - a text: any answer that is not empty (the scope: see Questionnaire);
 // - an optional text: any answer that is not empty, and an empty one leaves it absent.
-struct Contract;
-
-// From message/check.h: whether a line is the breaking-change keyword and nothing else.
-bool IsBareBreakingChange(std::string_view line);
-
 using AnswerSlot = std::variant<const CommitType* CommitAnswers::*, std::string CommitAnswers::*,
                                 std::optional<std::string> CommitAnswers::*>;
 

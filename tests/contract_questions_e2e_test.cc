@@ -76,7 +76,7 @@ TEST_F(ContractQuestionsTest, TheClosesPrefixAndTheBangShapeTheMessage) {
                   "1\nparser\ndrop option\n\nthe flag is gone\n#12\n");
   EXPECT_EQ(result.Describe(), "exit 0") << result.out;
   EXPECT_EQ(LastMessage(),
-            "feat(parser)!: drop option\n\nBREAKING CHANGE: the flag is gone\n\nCloses #12\n");
+            "feat(parser)!: drop option\n\nBREAKING CHANGE: the flag is gone\n\nCloses #12\n\n");
 }
 
 TEST_F(ContractQuestionsTest, EnglishQuestions) {

@@ -1,5 +1,6 @@
 #include "message/questions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -26,10 +27,14 @@ constexpr size_t kTypeQuestion = 0;
 constexpr size_t kScopeQuestion = 1;
 constexpr size_t kSubjectQuestion = 2;
 constexpr size_t kBodyQuestion = 3;
+constexpr size_t kBreakingQuestion = 4;
+constexpr size_t kClosesQuestion = 5;
 static_assert(std::holds_alternative<const CommitType* CommitAnswers::*>(Questions[kTypeQuestion].slot));
 static_assert(std::get<std::string CommitAnswers::*>(Questions[kScopeQuestion].slot) == &CommitAnswers::Scope);
 static_assert(std::get<std::string CommitAnswers::*>(Questions[kSubjectQuestion].slot) == &CommitAnswers::Subject);
 static_assert(std::get<std::optional<std::string> CommitAnswers::*>(Questions[kBodyQuestion].slot) == &CommitAnswers::Body);
+static_assert(std::get<std::optional<std::string> CommitAnswers::*>(Questions[kBreakingQuestion].slot) == &CommitAnswers::BreakingChange);
+static_assert(std::get<std::optional<std::string> CommitAnswers::*>(Questions[kClosesQuestion].slot) == &CommitAnswers::Closes);
 
 // The scope question's prompts when the contract requires no scope.
 constexpr std::string_view kOptionalScopePrompt = "说明本次提交的影响范围(选填): ";
@@ -75,6 +80,66 @@ void Trim(std::string& text) {
 
 std::string_view FirstLineOf(std::string_view message) {
   return message.substr(0, message.find('\n'));
+}
+
+
+// What part of the message a rule of the checker looks at.
+enum class Part {
+  kNone,       // nothing an answer can mend
+  kType,       // the header's type
+  kScope,      // its scope
+  kSubject,    // its subject
+  kHeader,     // the header as a whole: its form, its length
+  kHeaderMin,  // the header's least length, which only the subject can still reach
+  kLine,       // the line it is reported on: the answer that wrote that line
+};
+
+Part PartOf(Rule rule) {
+  switch (rule) {
+    case Rule::kEmpty: return Part::kNone;
+    case Rule::kHeader: return Part::kHeader;
+    case Rule::kType: return Part::kType;
+    case Rule::kScope: return Part::kScope;
+    case Rule::kColonSpace: return Part::kHeader;
+    case Rule::kSubject: return Part::kSubject;
+    case Rule::kBlankLine: return Part::kLine;
+    case Rule::kBreakingChange: return Part::kLine;
+  }
+  return Part::kNone;
+}
+
+// The question whose answer wrote line number (from 1) of the message answers give: the
+// header's is the subject's, then the body, the breaking change and the closed issues, each
+// after an empty line.
+size_t QuestionOfLine(const CommitAnswers& answers, size_t number) {
+  if (number <= 1) return kSubjectQuestion;
+  size_t first = 3;
+  const std::pair<const std::optional<std::string>*, size_t> pieces[] = {
+      {&answers.Body, kBodyQuestion},
+      {&answers.BreakingChange, kBreakingQuestion},
+      {&answers.Closes, kClosesQuestion}};
+  for (const auto& [piece, question] : pieces) {
+    if (!*piece) continue;
+    const size_t lines = static_cast<size_t>(std::count((*piece)->begin(), (*piece)->end(), '\n')) + 1;
+    if (number < first + lines) return number < first ? Questions.size() : question;
+    first += lines + 1;
+  }
+  return Questions.size();
+}
+
+// Whether a broken rule is one that the answer to the question at index can mend, in the
+// message answers give.
+bool Concerns(size_t index, const Violation& violation, const CommitAnswers& answers) {
+  switch (PartOf(violation.rule)) {
+    case Part::kNone: return false;
+    case Part::kType: return index == kTypeQuestion;
+    case Part::kScope: return index == kScopeQuestion;
+    case Part::kSubject: return index == kSubjectQuestion;
+    case Part::kHeader: return index <= kSubjectQuestion;
+    case Part::kHeaderMin: return index == kSubjectQuestion;
+    case Part::kLine: return QuestionOfLine(answers, violation.line) == index;
+  }
+  return false;
 }
 
 }  // namespace
@@ -201,6 +266,28 @@ std::vector<Questionnaire::Break> Questionnaire::Breaks(size_t index,
       }
       if (end == std::string_view::npos) break;
       rest.remove_prefix(end + 1);
+    }
+  }
+  if (!breaks.empty()) return breaks;
+  // The checker's rules, on the message as it will be recorded (no comment lines): before
+  // the subject is given, with a one-column subject; before the breaking change is asked,
+  // and when the contract puts a "!" in the header for one, both without and with it.
+  CommitAnswers laid_out = answers;
+  if (laid_out.Subject.empty()) laid_out.Subject = "x";
+  std::vector<CommitAnswers> messages = {laid_out};
+  if (contract_.breaking_bang && !laid_out.BreakingChange && index < kBreakingQuestion) {
+    messages.push_back(laid_out);
+    messages.back().BreakingChange.emplace("x");
+  }
+  std::vector<Rule> seen;
+  for (const CommitAnswers& variant : messages) {
+    const std::string message = Compose(variant);
+    for (const Violation& violation : CheckMessage(message, contract_)) {
+      if (!Concerns(index, violation, variant)) continue;
+      if (std::find(seen.begin(), seen.end(), violation.rule) != seen.end()) continue;
+      seen.push_back(violation.rule);
+      breaks.push_back({std::string(InfoOf(violation.rule).explanation),
+                        violation.level == Level::kWarning});
     }
   }
   return breaks;

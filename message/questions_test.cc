@@ -35,10 +35,12 @@ TEST(FindCommitType, TakesARowNumberOrAnExactKeyword) {
   }
 }
 
-// A contract of three types in their own order, and scopes.
+// A contract of three types in their own order, the checker's type rule with them, and
+// scopes.
 Contract TeamContract() {
   Contract contract = DefaultContract();
   contract.types = {{"build", "Build system"}, {"ci", ""}, {"feat", "A new feature"}};
+  contract.rule(RuleId::kTypeEnum).words = {"build", "ci", "feat"};
   contract.scopes.list = {"api", "ui", "7"};
   return contract;
 }
@@ -209,6 +211,16 @@ TEST(Questionnaire, AnswersUnderContracts) {
         "Enter a number from 1 to 3 or a listed scope", "An answer is required here",
         "Describe a breaking change at the next question"},
        11},
+      {"a rule broken at the warning level is told once and the answer taken",
+       [](Contract& c) {
+         c.rule(RuleId::kTypeEnum).words = {"build", "feat"};
+         c.rule(RuleId::kTypeEnum).level = Level::kWarning;
+       },
+       {"ci", "ui", "s"}, "ci(ui): s\n\n", {std::string(InfoOf(Rule::kType).explanation)}, 6},
+      {"a rule broken at the error level asks again",
+       [](Contract& c) { c.rule(RuleId::kTypeEnum).words = {"build", "feat"}; },
+       {"ci", "3", "ui", "s"}, "feat(ui): s\n\n", {std::string(InfoOf(Rule::kType).explanation)},
+       7},
       {"input ends at a scope outside the list", [](Contract& c) { c.scopes.other = false; },
        {"1", "web"}, "", {"请输入 1 到 3 之间的编号或列出的范围"}, 3},
   };

@@ -226,52 +226,53 @@ Questionnaire::Fit Questionnaire::Fill(size_t index, std::string&& answer,
   return Fit::kTaken;
 }
 
-std::vector<Questionnaire::Break> Questionnaire::Breaks(size_t index,
-                                                        const CommitAnswers& answers) const {
-  std::vector<Break> breaks;
-  const size_t header_limit = contract_.limits.header;
-  if (header_limit != 0 && (index == kScopeQuestion || index == kSubjectQuestion)) {
-    // The header as it will be: with the "!" that a breaking change, still to be asked,
-    // would put in it, and, before the subject is given, with the narrowest subject.
-    CommitAnswers header = answers;
-    if (contract_.breaking_bang && !header.BreakingChange) header.BreakingChange.emplace();
-    if (index == kScopeQuestion) header.Subject = "x";
-    const size_t width = DisplayWidth(FirstLineOf(Compose(header)));
-    if (width > header_limit) {
+std::string Questionnaire::HeaderTooWide(size_t index, const CommitAnswers& answers) const {
+  const size_t limit = contract_.limits.header;
+  if (limit == 0 || (index != kScopeQuestion && index != kSubjectQuestion)) return {};
+  // The header as it will be: with the "!" that a breaking change, still to be asked, would
+  // put in it, and, before the subject is given, with the narrowest subject.
+  CommitAnswers header = answers;
+  if (contract_.breaking_bang && !header.BreakingChange) header.BreakingChange.emplace();
+  if (index == kScopeQuestion) header.Subject = "x";
+  const size_t width = DisplayWidth(FirstLineOf(Compose(header)));
+  if (width <= limit) return {};
+  const std::string w = std::to_string(width);
+  const std::string l = std::to_string(limit);
+  if (index == kScopeQuestion) {
+    return std::string(Text("范围太长: 第一行至少宽 " + w + " 列, 超过了 " + l + " 列的上限",
+                            "The scope is too long: the header would be at least " + w +
+                                " columns wide, over the limit of " + l));
+  }
+  return std::string(Text("第一行宽 " + w + " 列, 超过了 " + l + " 列的上限",
+                          "The header is " + w + " columns wide, over the limit of " + l));
+}
+
+std::string Questionnaire::BodyLineTooWide(size_t index, const CommitAnswers& answers) const {
+  const size_t limit = contract_.limits.body_line;
+  if (limit == 0 || index != kBodyQuestion || !answers.Body) return {};
+  // A body typed into the line editor can hold pasted line feeds: each line is measured.
+  std::string_view rest = *answers.Body;
+  for (size_t number = 1;; ++number) {
+    const size_t end = rest.find('\n');
+    const size_t width = DisplayWidth(rest.substr(0, end));
+    if (width > limit) {
+      const std::string n = std::to_string(number);
       const std::string w = std::to_string(width);
-      const std::string limit = std::to_string(header_limit);
-      breaks.push_back(
-          {index == kScopeQuestion
-               ? std::string(Text("范围太长: 第一行至少宽 " + w + " 列, 超过了 " + limit + " 列的上限",
-                                  "The scope is too long: the header would be at least " + w +
-                                      " columns wide, over the limit of " + limit))
-               : std::string(Text("第一行宽 " + w + " 列, 超过了 " + limit + " 列的上限",
-                                  "The header is " + w + " columns wide, over the limit of " +
-                                      limit))});
+      const std::string l = std::to_string(limit);
+      return std::string(Text("正文第 " + n + " 行宽 " + w + " 列, 超过了 " + l + " 列的上限",
+                              "Line " + n + " of the body is " + w +
+                                  " columns wide, over the limit of " + l));
     }
+    if (end == std::string_view::npos) return {};
+    rest.remove_prefix(end + 1);
   }
-  if (index == kBodyQuestion && contract_.limits.body_line != 0 && answers.Body) {
-    std::string_view rest = *answers.Body;
-    for (size_t number = 1; !rest.empty() || number == 1; ++number) {
-      const size_t end = rest.find('\n');
-      const size_t width = DisplayWidth(rest.substr(0, end));
-      if (width > contract_.limits.body_line) {
-        const std::string n = std::to_string(number);
-        const std::string w = std::to_string(width);
-        const std::string limit = std::to_string(contract_.limits.body_line);
-        breaks.push_back({std::string(Text("正文第 " + n + " 行宽 " + w + " 列, 超过了 " + limit + " 列的上限",
-                                           "Line " + n + " of the body is " + w +
-                                               " columns wide, over the limit of " + limit))});
-        break;
-      }
-      if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
-    }
-  }
-  if (!breaks.empty()) return breaks;
-  // The checker's rules, on the message as it will be recorded (no comment lines): before
-  // the subject is given, with a one-column subject; before the breaking change is asked,
-  // and when the contract puts a "!" in the header for one, both without and with it.
+}
+
+std::vector<Questionnaire::Break> Questionnaire::RuleBreaks(size_t index,
+                                                            const CommitAnswers& answers) const {
+  // The message as it will be recorded (no comment lines): before the subject is given, with
+  // a one-column subject; before the breaking change is asked, and when the contract puts a
+  // "!" in the header for one, both without and with it.
   CommitAnswers laid_out = answers;
   if (laid_out.Subject.empty()) laid_out.Subject = "x";
   std::vector<CommitAnswers> messages = {laid_out};
@@ -279,6 +280,7 @@ std::vector<Questionnaire::Break> Questionnaire::Breaks(size_t index,
     messages.push_back(laid_out);
     messages.back().BreakingChange.emplace("x");
   }
+  std::vector<Break> breaks;
   std::vector<Rule> seen;
   for (const CommitAnswers& variant : messages) {
     const std::string message = Compose(variant);
@@ -291,6 +293,15 @@ std::vector<Questionnaire::Break> Questionnaire::Breaks(size_t index,
     }
   }
   return breaks;
+}
+
+std::vector<Questionnaire::Break> Questionnaire::Breaks(size_t index,
+                                                        const CommitAnswers& answers) const {
+  // The limits first, which say by how much.
+  for (std::string why : {HeaderTooWide(index, answers), BodyLineTooWide(index, answers)}) {
+    if (!why.empty()) return {{std::move(why)}};
+  }
+  return RuleBreaks(index, answers);
 }
 
 Error Questionnaire::Ask(AnswerReader& reader, size_t index, CommitAnswers& answers) const {

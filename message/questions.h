@@ -71,8 +71,8 @@ inline constexpr std::array<Question, 6> Questions = {{
 //   listed scope taken, other text only when it allows other text, no answer (a header
 //   without parentheses) only when it does not require a scope;
 // - every answer held to the contract's length limits and to its rules about that answer
-//   (RuleBreak in questions.cc): a break at the error level asks again, one at the warning
-//   level is shown and the answer taken;
+//   (the checker run on the message as it will be laid out): a break at the error level
+//   asks again, one at the warning level is shown and the answer taken;
 // - the prompts and the lines that say why in the contract's language.
 // It refers to contract, which must outlive it; the answers it gives point into it (their
 // Type is one of its rows), so it must outlive them as well.
@@ -128,6 +128,12 @@ class Questionnaire {
     bool warning = false;
   };
   std::vector<Break> Breaks(size_t index, const CommitAnswers& answers) const;
+  // The line that says the header (at the scope and subject questions) or a body line is
+  // over the contract's limit, with its width and the limit; empty when it is not.
+  std::string HeaderTooWide(size_t index, const CommitAnswers& answers) const;
+  std::string BodyLineTooWide(size_t index, const CommitAnswers& answers) const;
+  // The checker's rules under the contract that the answer to the question at index broke.
+  std::vector<Break> RuleBreaks(size_t index, const CommitAnswers& answers) const;
 
   const Contract& contract_;
   std::vector<CommitType> types_;  // the contract's types, as rows

@@ -62,7 +62,7 @@ std::string ContractFile(std::string_view choice) {
   std::string toml;
   if (flags & 0x08) toml += "language = \"en\"\n";
   if (flags & 0x80) toml += "default_exemptions = false\n";
-  size_t widest = 5;  // "chore", of the default types
+  size_t widest = 8;  // "refactor", of the default types
   if (byte(1) != 0) {
     widest = 0;
     for (size_t i = 0; i < std::size(kTypes); ++i) {

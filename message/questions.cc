@@ -342,6 +342,9 @@ Error Questionnaire::Ask(AnswerReader& reader, size_t index, CommitAnswers& answ
           answers = std::move(trial);
           return Error();
         }
+        // An empty answer the contract refuses (no scope, where a scope that is not required
+        // leaves no room in the header) cannot be mended once input has ended.
+        if (input_gone) return Error::Failure("input ended before the required answers were given");
       } else if (question.need == Question::Need::kOptional && empty) {
         return Error();
       } else if (input_gone) {

@@ -221,6 +221,13 @@ TEST(Questionnaire, AnswersUnderContracts) {
        [](Contract& c) { c.rule(RuleId::kTypeEnum).words = {"build", "feat"}; },
        {"ci", "3", "ui", "s"}, "feat(ui): s\n\n", {std::string(InfoOf(Rule::kType).explanation)},
        7},
+      {"input ends at a missing scope that leaves no room",
+       [](Contract& c) {
+         c.scopes.required = false;
+         c.breaking_bang = true;
+         c.limits.header = 8;
+       },
+       {"1"}, "", {"范围太长: 第一行至少宽 9 列, 超过了 8 列的上限"}, 2},
       {"input ends at a scope outside the list", [](Contract& c) { c.scopes.other = false; },
        {"1", "web"}, "", {"请输入 1 到 3 之间的编号或列出的范围"}, 3},
   };

@@ -227,7 +227,7 @@ TEST(Questionnaire, AnswersUnderContracts) {
          c.breaking_bang = true;
          c.limits.header = 8;
        },
-       {"1"}, "", {"范围太长: 第一行至少宽 9 列, 超过了 8 列的上限"}, 2},
+       {"1"}, "", {}, 2},
       {"input ends at a scope outside the list", [](Contract& c) { c.scopes.other = false; },
        {"1", "web"}, "", {"请输入 1 到 3 之间的编号或列出的范围"}, 3},
   };

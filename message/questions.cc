@@ -7,6 +7,7 @@
 #include "base/fd_io.h"
 #include "contract/contract.h"
 #include "message/number.h"
+#include "message/report.h"
 #include "text/white_space.h"
 #include "text/width.h"
 
@@ -94,7 +95,36 @@ enum class Part {
   kLine,       // the line it is reported on: the answer that wrote that line
 };
 
+Part PartOf(RuleId id) {
+  switch (id) {
+    case RuleId::kTypeEnum:
+    case RuleId::kTypeCase:
+    case RuleId::kTypeEmpty:
+    case RuleId::kTypeMaxLength:
+    case RuleId::kTypeMinLength: return Part::kType;
+    case RuleId::kScopeEnum:
+    case RuleId::kScopeCase:
+    case RuleId::kScopeEmpty:
+    case RuleId::kScopeMaxLength:
+    case RuleId::kScopeMinLength: return Part::kScope;
+    case RuleId::kSubjectCase:
+    case RuleId::kSubjectEmpty:
+    case RuleId::kSubjectFullStop:
+    case RuleId::kSubjectMaxLength:
+    case RuleId::kSubjectMinLength: return Part::kSubject;
+    case RuleId::kHeaderMaxLength:
+    case RuleId::kHeaderTrim: return Part::kHeader;
+    case RuleId::kHeaderMinLength: return Part::kHeaderMin;
+    case RuleId::kBodyLeadingBlank:
+    case RuleId::kBodyMaxLineLength:
+    case RuleId::kFooterLeadingBlank:
+    case RuleId::kFooterMaxLineLength: return Part::kLine;
+  }
+  return Part::kNone;
+}
+
 Part PartOf(Rule rule) {
+  if (IsCommitlintRule(rule)) return PartOf(RuleIdOf(rule));
   switch (rule) {
     case Rule::kEmpty: return Part::kNone;
     case Rule::kHeader: return Part::kHeader;
@@ -104,8 +134,15 @@ Part PartOf(Rule rule) {
     case Rule::kSubject: return Part::kSubject;
     case Rule::kBlankLine: return Part::kLine;
     case Rule::kBreakingChange: return Part::kLine;
+    case Rule::kCommitlintFirst: break;
   }
   return Part::kNone;
+}
+
+// The optional slot of the question at index (the body, the breaking change or the closed
+// issues).
+std::optional<std::string>& OptionalSlot(CommitAnswers& answers, size_t index) {
+  return answers.*std::get<std::optional<std::string> CommitAnswers::*>(Questions[index].slot);
 }
 
 // The question whose answer wrote line number (from 1) of the message answers give: the
@@ -128,8 +165,10 @@ size_t QuestionOfLine(const CommitAnswers& answers, size_t number) {
 }
 
 // Whether a broken rule is one that the answer to the question at index can mend, in the
-// message answers give.
-bool Concerns(size_t index, const Violation& violation, const CommitAnswers& answers) {
+// message answers give. A rule broken on a line that an earlier answer wrote is this
+// answer's when this answer brought it about (how a message is split into body and footers
+// can depend on what follows): new tells whether it did.
+bool Concerns(size_t index, const Violation& violation, const CommitAnswers& answers, bool is_new) {
   switch (PartOf(violation.rule)) {
     case Part::kNone: return false;
     case Part::kType: return index == kTypeQuestion;
@@ -137,7 +176,10 @@ bool Concerns(size_t index, const Violation& violation, const CommitAnswers& ans
     case Part::kSubject: return index == kSubjectQuestion;
     case Part::kHeader: return index <= kSubjectQuestion;
     case Part::kHeaderMin: return index == kSubjectQuestion;
-    case Part::kLine: return QuestionOfLine(answers, violation.line) == index;
+    case Part::kLine: {
+      const size_t writer = QuestionOfLine(answers, violation.line);
+      return writer == index || (is_new && index >= kBodyQuestion && writer != kSubjectQuestion);
+    }
   }
   return false;
 }
@@ -284,12 +326,23 @@ std::vector<Questionnaire::Break> Questionnaire::RuleBreaks(size_t index,
   std::vector<Rule> seen;
   for (const CommitAnswers& variant : messages) {
     const std::string message = Compose(variant);
-    for (const Violation& violation : CheckMessage(message, contract_)) {
-      if (!Concerns(index, violation, variant)) continue;
+    const std::vector<Violation> found = CheckMessage(message, contract_);
+    // The same message without this answer, for the rules this answer brought about on the
+    // lines of earlier ones (only the optional answers lay out lines of their own).
+    std::vector<Violation> before;
+    if (index >= kBodyQuestion && !found.empty()) {
+      CommitAnswers without = variant;
+      OptionalSlot(without, index).reset();
+      before = CheckMessage(Compose(without), contract_);
+    }
+    for (const Violation& violation : found) {
+      const bool is_new = std::none_of(before.begin(), before.end(), [&](const Violation& old) {
+        return old.rule == violation.rule && old.line == violation.line;
+      });
+      if (!Concerns(index, violation, variant, is_new)) continue;
       if (std::find(seen.begin(), seen.end(), violation.rule) != seen.end()) continue;
       seen.push_back(violation.rule);
-      breaks.push_back({std::string(InfoOf(violation.rule).explanation),
-                        violation.level == Level::kWarning});
+      breaks.push_back({Explanation(violation.rule, contract_), violation.level == Level::kWarning});
     }
   }
   return breaks;

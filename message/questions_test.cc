@@ -216,10 +216,10 @@ TEST(Questionnaire, AnswersUnderContracts) {
          c.rule(RuleId::kTypeEnum).words = {"build", "feat"};
          c.rule(RuleId::kTypeEnum).level = Level::kWarning;
        },
-       {"ci", "ui", "s"}, "ci(ui): s\n\n", {std::string(InfoOf(Rule::kType).explanation)}, 6},
+       {"ci", "ui", "s"}, "ci(ui): s\n\n", {"type 须是 build, feat 之一"}, 6},
       {"a rule broken at the error level asks again",
        [](Contract& c) { c.rule(RuleId::kTypeEnum).words = {"build", "feat"}; },
-       {"ci", "3", "ui", "s"}, "feat(ui): s\n\n", {std::string(InfoOf(Rule::kType).explanation)},
+       {"ci", "3", "ui", "s"}, "feat(ui): s\n\n", {"type 须是 build, feat 之一"},
        7},
       {"input ends at a missing scope that leaves no room",
        [](Contract& c) {

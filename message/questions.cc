@@ -165,10 +165,11 @@ size_t QuestionOfLine(const CommitAnswers& answers, size_t number) {
 }
 
 // Whether a broken rule is one that the answer to the question at index can mend, in the
-// message answers give. A rule broken on a line that an earlier answer wrote is this
-// answer's when this answer brought it about (how a message is split into body and footers
-// can depend on what follows): new tells whether it did.
+// message answers give. Whatever an optional answer brings about is its own, wherever it is
+// reported (how a message is split into body and footers can depend on what follows, and a
+// rule such as body-leading-blank "never" is told on the header): is_new tells whether it did.
 bool Concerns(size_t index, const Violation& violation, const CommitAnswers& answers, bool is_new) {
+  if (is_new && index >= kBodyQuestion) return true;
   switch (PartOf(violation.rule)) {
     case Part::kNone: return false;
     case Part::kType: return index == kTypeQuestion;
@@ -176,10 +177,7 @@ bool Concerns(size_t index, const Violation& violation, const CommitAnswers& ans
     case Part::kSubject: return index == kSubjectQuestion;
     case Part::kHeader: return index <= kSubjectQuestion;
     case Part::kHeaderMin: return index == kSubjectQuestion;
-    case Part::kLine: {
-      const size_t writer = QuestionOfLine(answers, violation.line);
-      return writer == index || (is_new && index >= kBodyQuestion && writer != kSubjectQuestion);
-    }
+    case Part::kLine: return QuestionOfLine(answers, violation.line) == index;
   }
   return false;
 }

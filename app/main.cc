@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/about.h"
+#include "app/check_range.h"
 #include "app/options.h"
 #include "app/terminal_reader.h"
 #include "base/fd_io.h"
@@ -22,7 +23,6 @@
 #include "message/layout.h"
 #include "message/questions.h"
 #include "message/report.h"
-#include "text/white_space.h"
 
 namespace {
 
@@ -45,29 +45,6 @@ int CheckFile(const std::vector<std::string_view>& operands) {
   if (violations.empty()) return 0;
   WriteOut(FormatReport(violations));
   return kExitFailure;
-}
-
-// -check-range REVISIONS...: the message of every commit git log lists for the revisions, one
-// line for each that breaks a rule and a count at the end; git's own refusal as git said it.
-int CheckRange(const std::vector<std::string_view>& revisions) {
-  size_t checked = 0;
-  size_t failed = 0;
-  Expected<LogOutcome> log = ReadLog(revisions, [&](const LoggedCommit& commit) {
-    ++checked;
-    const std::vector<Violation> violations = CheckMessage(commit.message);
-    if (violations.empty()) return;
-    ++failed;
-    WriteOut(FormatRangeLine(commit.hash, FirstLine(commit.message), violations));
-  });
-  if (!log.ok()) {
-    PrintFailure(log.error());
-    return kExitFailure;
-  }
-  const std::string_view said = TrimWhiteSpace(log.value().rest);
-  if (!said.empty()) WriteOut(std::string(said) + "\n");
-  if (log.value().status != 0) return log.value().status;
-  WriteOut(FormatRangeSummary(checked, failed));
-  return failed > 0 ? kExitFailure : 0;
 }
 
 // The exit status after git: git's own when it ran and exited, 1 after a failure.

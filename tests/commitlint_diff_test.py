@@ -233,6 +233,17 @@ def ccommit_verdicts(ccommit, repo, directory, revisions, hashes):
     return found, notes, run.returncode
 
 
+def check_file_verdict(ccommit, repo, directory, path):
+    """ccommit -check FILE's verdict: "error" (status 1), "warning" (status 0 and a report) or
+    "pass"."""
+    wrapper = shlex.split(os.environ.get("CCOMMIT_TEST_WRAPPER", ""))
+    run = subprocess.run([*wrapper, ccommit, "-check", path], cwd=directory, env=repo.env,
+                         stdin=subprocess.DEVNULL, capture_output=True)
+    if run.returncode not in (0, 1):
+        return f"status {run.returncode}"
+    return "error" if run.returncode == 1 else "warning" if run.stdout.strip() else "pass"
+
+
 RANGE_LINE = re.compile(r"^([0-9a-f]{7,40}) (.*?)(?: \[([^\[\]]*)\])?$")
 
 
@@ -431,6 +442,23 @@ def corpus():
     out += ["feat: add\n\n\n\nbody", "feat: add\n \nbody", "feat: add\n\t\nbody",
             "feat: add\r\nbody", "feat: add\n\n# a comment\nbody", "# a comment\nfeat: add",
             "feat: add\n\n------------------------ >8 ------------------------\nrest"]
+    # The edges of commitlint's default ignores: release versions as the semver package reads
+    # them, and merge lines that it finds on any line of the message.
+    out += ["1.2.3", "v1.2.3", "V1.2.3", "=1.2.3", "v 1.2.3", "01.2.3", "1.2.3.4", "1.2",
+            "1.2.3-0", "1.2.3+build.5", "v1.2.3-alpha.1+b", "1.2.3 [skip ci]", "[ci skip] 1.2.3",
+            "1.2.3 (skip ci)", "chore: 1.2.3", "chore(): 1.2.3", "chore(release): 1.2.3 [ci-skip]",
+            "Chore(release): 1.2.3", "chore(release):1.2.3", "feat: 1.2.3", "v1.2.3\n\nbody",
+            "feat: add\n\nMerge branch 'main'", "bad header\n\nMerge branch 'main'",
+            "bad header\n\nMerge pull request #2 from a/b", "bad header\n\nMerge a into b",
+            "bad header\n\nMerge a into b and more", "bad header\n\nMerge tag 'v1'",
+            "bad header\n\n  Merge branch 'main'", "bad header\n\nRevert x",
+            "Merge pull requests are welcome", "Merge a into b", "Merge main", "Merged",
+            "Merged the main branch", "Merged PR: x", "Merged PR 1:x", "Merged pull request",
+            "Revert", "Revert x", "revert x", "Reverted x", "REVERT x", "Reapply x", "reapply",
+            "Reapplying x", "fixup! x", "fixup!x", "Fixup! x", "FIXUP! x", "fixup x", "squash!",
+            "amend!x", "Automatic merges are bad", "automatic merge", "Auto-merged a into b",
+            "Auto-merged a", "Merge remote-tracking branch", "Merge remote-tracking branches x",
+            "Merge tag", "Merge tag v1 extra", "Merge branch", "Merge branch 'a' of b into c"]
     rng = random.Random(19)
     for _ in range(4000):
         out.append(message(
@@ -535,6 +563,33 @@ def describe(v):
     return cls + (" [" + ", ".join(sorted(names)) + "]" if names else "")
 
 
+# -check FILE, which a commit-msg hook runs, is compared with -check-range on a sample of the
+# messages under these configurations.
+CHECK_FILE_CONFIGURATIONS = ("overrides, .commitlintrc.yaml",
+                             "warnings and other rules, .commitlintrc.yml")
+
+
+def check_file_agrees(ccommit, repo, directory, hashes, texts, checked, scratch):
+    """The messages of a sample on which ccommit -check FILE's verdict is not the one of
+    -check-range, as (message, -check-range's, -check's); and the sample. Messages with comment
+    lines are left out: -check leaves those out, as git commit does."""
+    rng = random.Random(5)
+    sample = [i for i in range(len(texts)) if not re.search(r"(^|\n)#", texts[i])]
+    # Under a wrapper (valgrind) each run takes a second: a smaller sample.
+    size = 20 if os.environ.get("CCOMMIT_TEST_WRAPPER") else 300
+    sample = sorted(rng.sample(sample, min(size, len(sample))))
+    path = os.path.join(scratch, "MESSAGE")
+    apart = []
+    for i in sample:
+        with open(path, "wb") as f:
+            f.write(texts[i][:-1].encode("utf-8", "surrogateescape"))
+        ranged = checked.get(hashes[i], ("pass", frozenset()))
+        alone = check_file_verdict(ccommit, repo, directory, path)
+        if alone != ranged[0]:
+            apart.append((texts[i][:-1], ranged, (alone, frozenset())))
+    return apart, sample
+
+
 def compare(config_name, hashes, texts, linted, checked):
     """The differences that KNOWN_DIFFERENCES does not explain, and the count of each that it
     does."""
@@ -555,13 +610,22 @@ def compare(config_name, hashes, texts, linted, checked):
     return differ, known
 
 
-def print_differences(config_name, differ, show):
+def agreement(hashes, linted, checked):
+    """How often each pair of verdict classes came up: "commitlint/ccommit count" ..."""
+    pairs = {}
+    for full, (errors, warnings) in zip(hashes, linted):
+        pair = (verdict_class(errors, warnings), checked.get(full, ("pass",))[0])
+        pairs[pair] = pairs.get(pair, 0) + 1
+    return " ".join(f"{a}/{b} {n}" for (a, b), n in sorted(pairs.items()))
+
+
+def print_differences(config_name, differ, show, labels=("commitlint", "ccommit")):
     print(f"\n== {config_name}: {len(differ)} messages differ")
     kinds = {}
     for text, theirs, ours in differ:
         kinds.setdefault((describe(theirs), describe(ours)), []).append(text)
     for (theirs, ours), texts in sorted(kinds.items(), key=lambda k: -len(k[1])):
-        print(f"-- {len(texts)} times: commitlint {theirs}; ccommit {ours}")
+        print(f"-- {len(texts)} times: {labels[0]} {theirs}; {labels[1]} {ours}")
         for text in sorted(texts, key=len)[:show]:
             print("   " + json.dumps(text, ensure_ascii=False)[:300])
 
@@ -611,13 +675,20 @@ def main():
             for name, count in known_here.items():
                 known[name] = known.get(name, 0) + count
             print(f"{config_name}: {len(differ)} unexplained differences "
-                  f"(ccommit {time.monotonic() - t0:.1f} s)")
+                  f"(ccommit {time.monotonic() - t0:.1f} s); {agreement(hashes, linted[directory], checked)}")
             if differ:
-                failures.append((config_name, differ, others))
+                failures.append((config_name, differ, others, ("commitlint", "ccommit")))
+            if config_name in CHECK_FILE_CONFIGURATIONS:
+                apart = check_file_agrees(ccommit, repo, directory, hashes, texts, checked, root)
+                print(f"{config_name}: -check FILE on {len(apart[1])} messages, "
+                      f"{len(apart[0])} verdicts apart from -check-range's")
+                if apart[0]:
+                    failures.append((config_name + ", -check FILE against -check-range",
+                                     apart[0], [], ("-check-range", "-check FILE")))
         for name, count in sorted(known.items()):
             print(f"known difference, {count} times: {name}")
-        for config_name, differ, others in failures:
-            print_differences(config_name, differ, show)
+        for config_name, differ, others, labels in failures:
+            print_differences(config_name, differ, show, labels)
             if others:
                 print("   ccommit's other lines: " + " | ".join(others[:5]))
         print(f"took {time.monotonic() - started:.1f} s")

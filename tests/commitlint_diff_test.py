@@ -90,8 +90,9 @@ def install_commitlint(work):
     said = (run.stdout + run.stderr).strip()
     if run.returncode != 0:
         if NETWORK_FAILURES.search(said):
-            last = said.splitlines()[-3:]
-            skip("the npm registry cannot be reached: " + " / ".join(last))
+            lines = [l.removeprefix("npm error").strip() for l in said.splitlines()
+                     if NETWORK_FAILURES.search(l)]
+            skip("the npm registry cannot be reached: " + "; ".join(lines[:2]))
         print(f"FAILED: npm ci exited with {run.returncode}:\n{said}")
         sys.exit(1)
     with open(stamp, "w") as f:

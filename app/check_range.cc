@@ -14,12 +14,12 @@ constexpr int kExitFailure = 1;
 
 }  // namespace
 
-int CheckRange(const std::vector<std::string_view>& revisions) {
+int CheckRange(const std::vector<std::string_view>& revisions, const Contract& contract) {
   size_t checked = 0;
   size_t failed = 0;
   Expected<LogOutcome> log = ReadLog(revisions, [&](const LoggedCommit& commit) {
     ++checked;
-    const std::vector<Violation> violations = CheckMessage(commit.message);
+    const std::vector<Violation> violations = CheckMessage(commit.message, contract);
     if (violations.empty()) return;
     ++failed;
     WriteOut(FormatRangeLine(commit.hash, FirstLine(commit.message), violations));

@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/about.h"
 #include "app/check_range.h"
 #include "app/options.h"
+#include "app/session_contract.h"
 #include "app/terminal_reader.h"
 #include "base/fd_io.h"
 #include "base/process_state.h"
@@ -33,7 +35,7 @@ void PrintFailure(const Error& failure) { WriteOut(failure.text() + "\n"); }
 
 // -check [FILE]: the message in FILE, or on standard input without one or with "-", as git
 // would keep it; a report and status 1 when it breaks a rule.
-int CheckFile(const std::vector<std::string_view>& operands) {
+int CheckFile(const std::vector<std::string_view>& operands, const Contract& contract) {
   const std::string path = operands.empty() ? "-" : std::string(operands[0]);
   Expected<std::string> message = path == "-" ? ReadToEnd(0, "/dev/stdin") : ReadFile(path);
   if (!message.ok()) {
@@ -41,7 +43,7 @@ int CheckFile(const std::vector<std::string_view>& operands) {
     return kExitFailure;
   }
   const std::vector<std::string> comments = CommentPrefixes(GitCommentChar());
-  const std::vector<Violation> violations = CheckMessage(message.value(), comments);
+  const std::vector<Violation> violations = CheckMessage(message.value(), contract, comments);
   if (violations.empty()) return 0;
   WriteOut(FormatReport(violations));
   return kExitFailure;
@@ -65,6 +67,18 @@ int PrintKept(const GitRequest& values, const GitRequest& given) {
   WriteErr(RetryUsesLine(RetryRequest(kept.value().request, values, given)));
   WriteOut(kept.value().message);
   return 0;
+}
+
+// The contract of this run, its notes printed on standard error; nothing, with its failure
+// printed, when the file that describes it cannot be read.
+std::optional<Contract> LoadContract() {
+  Expected<Contract> contract = LoadSessionContract();
+  if (!contract.ok()) {
+    WriteErr(contract.error().text() + "\n");
+    return std::nullopt;
+  }
+  if (!contract.value().notes.empty()) WriteErr(NotesText(contract.value()));
+  return std::move(contract.value());
 }
 
 int Run(int argc, char** argv) {
@@ -95,19 +109,20 @@ int Run(int argc, char** argv) {
     WriteErr("-check and -check-range cannot be used together\n" + UsageText(program));
     return kExitUsage;
   }
-  if (options.check_range) return CheckRange(operands);
-  if (options.check) {
-    if (operands.size() > 1) {
-      WriteErr("-check takes one file, not " + std::to_string(operands.size()) + "\n" +
-               UsageText(program));
-      return kExitUsage;
-    }
-    return CheckFile(operands);
+  if (options.check && operands.size() > 1) {
+    WriteErr("-check takes one file, not " + std::to_string(operands.size()) + "\n" +
+             UsageText(program));
+    return kExitUsage;
   }
-  if (options.retry) {
+  if (options.retry && !options.check_range && !options.check) {
     const Options& given = scan.value().given;
     return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
   }
+  // Everything below asks or checks by the contract, read before the first question.
+  const std::optional<Contract> contract = LoadContract();
+  if (!contract) return kExitUsage;
+  if (options.check_range) return CheckRange(operands, *contract);
+  if (options.check) return CheckFile(operands, *contract);
 
   // The reader lasts as long as the questions: a terminal is as it was again before anything
   // else is printed or run.

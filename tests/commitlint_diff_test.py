@@ -248,18 +248,24 @@ def check_file_verdict(ccommit, repo, directory, path):
 RANGE_LINE = re.compile(r"^([0-9a-f]{7,40}) (.*?)(?: \[([^\[\]]*)\])?$")
 
 
+WARNING_MARK = re.compile(r"\(?\b(warning|警告)\b\)?:?", re.I)
+
+
 def parse_range_line(line):
     """(short hash, "error" or "warning", rule names) of a line of -check-range's report on one
-    commit, or None for another line."""
+    commit, or None for another line. The names are in brackets at its end; a name marked as a
+    warning is one."""
     match = RANGE_LINE.match(line)
     if match is None:
         return None
-    names = [n.strip() for n in (match.group(3) or "").split(",") if n.strip()]
-    level = "error"
-    if re.search(r"\bwarnings?\b|警告", match.group(2)) and not re.search(r"\berrors?\b|错误",
-                                                                          match.group(2)):
-        level = "warning"
-    return match.group(1), level, names
+    names, warned = [], []
+    for item in (match.group(3) or "").split(","):
+        if WARNING_MARK.search(item):
+            warned.append(WARNING_MARK.sub("", item).strip())
+        elif item.strip():
+            names.append(item.strip())
+    level = "error" if names or not warned else "warning"
+    return match.group(1), level, names + warned
 
 
 # ---------------------------------------------------------------------------------------------

@@ -204,8 +204,8 @@ class Repo:
 
 
 def ccommit_verdicts(ccommit, repo, directory, revisions, hashes):
-    """{full hash: (class, names)} for the commits ccommit -check-range reports on; the others
-    passed. class is "error" or "warning"."""
+    """{full hash: (errors, warnings)} for the commits ccommit -check-range reports on, each a
+    set of rule names; the others passed."""
     wrapper = shlex.split(os.environ.get("CCOMMIT_TEST_WRAPPER", ""))
     run = subprocess.run([*wrapper, ccommit, "-check-range", *revisions], cwd=directory,
                          env=repo.env, stdin=subprocess.DEVNULL, capture_output=True)
@@ -225,12 +225,12 @@ def ccommit_verdicts(ccommit, repo, directory, revisions, hashes):
         if parsed is None:
             notes.append(line)
             continue
-        short, level, names = parsed
+        short, errors, warnings = parsed
         fulls = by_short.get(short, [])
         if len(fulls) != 1:
             notes.append(line)
             continue
-        found[fulls[0]] = (level, frozenset(names))
+        found[fulls[0]] = (errors, warnings)
     return found, notes, run.returncode
 
 
@@ -252,20 +252,19 @@ WARNING_MARK = re.compile(r"\(?\b(warning|警告)\b\)?:?", re.I)
 
 
 def parse_range_line(line):
-    """(short hash, "error" or "warning", rule names) of a line of -check-range's report on one
-    commit, or None for another line. The names are in brackets at its end; a name marked as a
-    warning is one."""
+    """(short hash, errors, warnings) of a line of -check-range's report on one commit, the
+    names of the rules broken at each level, or None for another line. The names are in
+    brackets at its end; a name marked as a warning is one."""
     match = RANGE_LINE.match(line)
     if match is None:
         return None
-    names, warned = [], []
+    errors, warnings = set(), set()
     for item in (match.group(3) or "").split(","):
         if WARNING_MARK.search(item):
-            warned.append(WARNING_MARK.sub("", item).strip())
+            warnings.add(WARNING_MARK.sub("", item).strip())
         elif item.strip():
-            names.append(item.strip())
-    level = "error" if names or not warned else "warning"
-    return match.group(1), level, names + warned
+            errors.add(item.strip())
+    return match.group(1), frozenset(errors), frozenset(warnings)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -557,7 +556,32 @@ def project_history(source):
 # Known differences: what is deliberate or cannot be matched, each with its reason. Each is a
 # test on (configuration name, message, commitlint's verdict, ccommit's verdict).
 
+def git_clean_up(message):
+    """The message as git's clean-up keeps it (git commit's default, without comment lines):
+    white space at line ends removed (space, tab, carriage return), runs of empty lines as
+    one, none at the start or the end."""
+    lines = [line.rstrip(" \t\r") for line in message.split("\n")]
+    out = []
+    for line in lines:
+        if line == "" and (not out or out[-1] == ""):
+            continue
+        out.append(line)
+    while out and out[-1] == "":
+        out.pop()
+    return "\n".join(out)
+
+
+def cleaned_verdict(config_name, message, verdict, context):
+    return context["cleaned"] if context["cleaned"] is not None else verdict
+
+
 KNOWN_DIFFERENCES = [
+    {"name": "the clean-up",
+     "reason": "ccommit checks a message as git keeps it, after git's clean-up: white space at "
+               "line ends (a carriage return too) and extra empty lines removed. commitlint "
+               "reads the bytes as they are, so that header-trim fails a header with white "
+               "space at its end, and a full stop followed by a space is no full stop.",
+     "adjust": cleaned_verdict},
 ]
 
 
@@ -565,9 +589,10 @@ def verdict_class(errors, warnings):
     return "error" if errors else "warning" if warnings else "pass"
 
 
-def describe(v):
-    cls, names = v
-    return cls + (" [" + ", ".join(sorted(names)) + "]" if names else "")
+def describe(verdict):
+    errors, warnings = verdict
+    names = sorted(errors) + [n + " (warning)" for n in sorted(warnings)]
+    return verdict_class(*verdict) + (" [" + ", ".join(names) + "]" if names else "")
 
 
 # -check FILE, which a commit-msg hook runs, is compared with -check-range on a sample of the
@@ -590,38 +615,47 @@ def check_file_agrees(ccommit, repo, directory, hashes, texts, checked, scratch)
     for i in sample:
         with open(path, "wb") as f:
             f.write(texts[i][:-1].encode("utf-8", "surrogateescape"))
-        ranged = checked.get(hashes[i], ("pass", frozenset()))
+        ranged = checked.get(hashes[i], NOTHING)
         alone = check_file_verdict(ccommit, repo, directory, path)
-        if alone != ranged[0]:
-            apart.append((texts[i][:-1], ranged, (alone, frozenset())))
+        if alone != verdict_class(*ranged):
+            apart.append((texts[i][:-1], ranged, alone))
     return apart, sample
 
 
-def compare(config_name, hashes, texts, linted, checked):
-    """The differences that KNOWN_DIFFERENCES does not explain, and the count of each that it
-    does."""
+NOTHING = (frozenset(), frozenset())
+
+
+def compare(config_name, hashes, texts, linted, cleaned, checked):
+    """The differences that KNOWN_DIFFERENCES does not explain, as (message, commitlint's
+    verdict, ccommit's), and how often each known difference explained one. cleaned holds
+    commitlint's verdicts on the messages that git's clean-up changes, as it keeps them."""
     differ = []
     known = {}
-    for full, text, (errors, warnings) in zip(hashes, texts, linted):
-        theirs = (verdict_class(errors, warnings), errors | warnings)
-        ours = checked.get(full, ("pass", frozenset()))
-        if theirs[0] == ours[0] and (theirs[0] == "pass" or theirs[1] == ours[1]):
+    for full, text, theirs in zip(hashes, texts, linted):
+        ours = checked.get(full, NOTHING)
+        if theirs == ours:
             continue
         message = text[:-1]
-        reason = next((k for k in KNOWN_DIFFERENCES
-                       if k["when"](config_name, message, theirs, ours)), None)
-        if reason is None:
+        expected, used = theirs, []
+        context = {"cleaned": cleaned.get(full)}
+        for k in KNOWN_DIFFERENCES:
+            adjusted = k["adjust"](config_name, message, expected, context)
+            if adjusted != expected:
+                used.append(k["name"])
+                expected = tuple(frozenset(x) for x in adjusted)
+        if expected != ours:
             differ.append((message, theirs, ours))
-        else:
-            known[reason["name"]] = known.get(reason["name"], 0) + 1
+            continue
+        for name in used:
+            known[name] = known.get(name, 0) + 1
     return differ, known
 
 
 def agreement(hashes, linted, checked):
     """How often each pair of verdict classes came up: "commitlint/ccommit count" ..."""
     pairs = {}
-    for full, (errors, warnings) in zip(hashes, linted):
-        pair = (verdict_class(errors, warnings), checked.get(full, ("pass",))[0])
+    for full, theirs in zip(hashes, linted):
+        pair = (verdict_class(*theirs), verdict_class(*checked.get(full, NOTHING)))
         pairs[pair] = pairs.get(pair, 0) + 1
     return " ".join(f"{a}/{b} {n}" for (a, b), n in sorted(pairs.items()))
 
@@ -630,7 +664,8 @@ def print_differences(config_name, differ, show, labels=("commitlint", "ccommit"
     print(f"\n== {config_name}: {len(differ)} messages differ")
     kinds = {}
     for text, theirs, ours in differ:
-        kinds.setdefault((describe(theirs), describe(ours)), []).append(text)
+        kinds.setdefault((describe(theirs), ours if isinstance(ours, str) else describe(ours)),
+                         []).append(text)
     for (theirs, ours), texts in sorted(kinds.items(), key=lambda k: -len(k[1])):
         print(f"-- {len(texts)} times: {labels[0]} {theirs}; {labels[1]} {ours}")
         for text in sorted(texts, key=len)[:show]:
@@ -670,15 +705,23 @@ def main():
             directories.append(directory)
         print(f"{len(commits)} commits ({', '.join(branches)}) set up in "
               f"{time.monotonic() - started:.1f} s")
+        # commitlint also judges the messages that git's clean-up changes as it keeps them.
+        changed = [i for i, text in enumerate(texts) if git_clean_up(text[:-1]) != text[:-1]]
         t0 = time.monotonic()
-        linted = commitlint_verdicts(node, npm_dir, directories, texts, root)
+        linted = commitlint_verdicts(node, npm_dir, directories,
+                                     texts + [git_clean_up(texts[i][:-1]) + "\n" for i in changed],
+                                     root)
+        cleaned = {d: {hashes[i]: v[len(texts) + n] for n, i in enumerate(changed)}
+                   for d, v in linted.items()}
+        linted = {d: v[:len(texts)] for d, v in linted.items()}
         print(f"commitlint: {time.monotonic() - t0:.1f} s")
         failures = []
         known = {}
         for (config_name, _), directory in zip(configs, directories):
             t0 = time.monotonic()
             checked, others, _ = ccommit_verdicts(ccommit, repo, directory, branches, hashes)
-            differ, known_here = compare(config_name, hashes, texts, linted[directory], checked)
+            differ, known_here = compare(config_name, hashes, texts, linted[directory],
+                                         cleaned[directory], checked)
             for name, count in known_here.items():
                 known[name] = known.get(name, 0) + count
             print(f"{config_name}: {len(differ)} unexplained differences "

@@ -365,7 +365,8 @@ SUBJECTS = [
     "add the thing!", "add the thing?", "add the thing。", "add. the thing", "添加功能",
     "添加功能。", "1st thing", "v2 support", "x", "abc", "abcd", "", " ", "  two spaces",
     "add README", "use API", "fix #12", "émigré support", "Élan", "add 😀",
-    "add the thing ", "add the thing\t",
+    "add the thing ", "add the thing\t", "`Eslint` configuration", "use `FooBar` here",
+    "\"Quoted\" words", "'Single' quote", "ÉLAN", "Ωmega", "ßig", "123 Go", "1st Thing",
 ]
 BODIES = [
     None, "the body", "The Body.", "a\n\nb", "a" * 71, "a" * 72, "a" * 73, "a" * 99,
@@ -575,6 +576,12 @@ def cleaned_verdict(config_name, message, verdict, context):
     return context["cleaned"] if context["cleaned"] is not None else verdict
 
 
+def empty_message(config_name, message, verdict, context):
+    if message.strip() == "" and verdict == ({"input-required"}, set()):
+        return ({"empty"}, set())
+    return verdict
+
+
 KNOWN_DIFFERENCES = [
     {"name": "the clean-up",
      "reason": "ccommit checks a message as git keeps it, after git's clean-up: white space at "
@@ -582,6 +589,11 @@ KNOWN_DIFFERENCES = [
                "reads the bytes as they are, so that header-trim fails a header with white "
                "space at its end, and a full stop followed by a space is no full stop.",
      "adjust": cleaned_verdict},
+    {"name": "an empty message",
+     "reason": "commitlint's command line refuses a message that is only white space before "
+               "any rule (\"[input] is required\") and leaves such a commit of a range out; "
+               "ccommit fails it by its rule \"empty\", in -check and -check-range alike.",
+     "adjust": empty_message},
 ]
 
 
@@ -677,6 +689,13 @@ def main():
         print(__doc__)
         return 2
     ccommit, source, work = (os.path.abspath(a) for a in sys.argv[1:])
+    with open(os.path.join(source, "docs", "commitlint.md"), encoding="utf-8") as f:
+        documented = set(re.findall(r"^### (.+)$", f.read(), re.M))
+    undocumented = [k["name"] for k in KNOWN_DIFFERENCES if k["name"] not in documented]
+    if undocumented:
+        print("FAILED: docs/commitlint.md has no section (### NAME) on the known differences: "
+              + ", ".join(undocumented))
+        return 1
     started = time.monotonic()
     node, npm_dir = install_commitlint(work)
     show = int(os.environ.get("COMMITLINT_DIFF_SHOW", "5"))

@@ -582,6 +582,21 @@ def empty_message(config_name, message, verdict, context):
     return verdict
 
 
+HEADER = re.compile(r"^(\w*)(?:\((.*)\))?!?: (.*)$")
+
+
+def non_ascii_case(config_name, message, verdict, context):
+    """The case rules of the header's parts that hold a letter outside ASCII with a case are
+    left out of the comparison."""
+    match = HEADER.match(git_clean_up(message).split("\n")[0])
+    if match is None:
+        return verdict
+    for part, rule in zip(match.groups(), ("type-case", "scope-case", "subject-case")):
+        if part and any(ord(c) > 127 and c.upper() != c.lower() for c in part):
+            context["ignore"].add(rule)
+    return verdict
+
+
 KNOWN_DIFFERENCES = [
     {"name": "the clean-up",
      "reason": "ccommit checks a message as git keeps it, after git's clean-up: white space at "
@@ -594,6 +609,12 @@ KNOWN_DIFFERENCES = [
                "any rule (\"[input] is required\") and leaves such a commit of a range out; "
                "ccommit fails it by its rule \"empty\", in -check and -check-range alike.",
      "adjust": empty_message},
+    {"name": "letter cases outside ASCII",
+     "reason": "ccommit's case rules know the cases of ASCII letters only, and take any other "
+               "character for a lower-case letter; commitlint's use JavaScript's Unicode case "
+               "mappings, so that \"Élan\" is in sentence case for it and not for ccommit. The "
+               "case rules of a part with such a letter are not compared.",
+     "adjust": non_ascii_case},
 ]
 
 
@@ -648,15 +669,22 @@ def compare(config_name, hashes, texts, linted, cleaned, checked):
         if theirs == ours:
             continue
         message = text[:-1]
-        expected, used = theirs, []
-        context = {"cleaned": cleaned.get(full)}
+        expected, used, ignoring = theirs, [], []
+        context = {"cleaned": cleaned.get(full), "ignore": set()}
         for k in KNOWN_DIFFERENCES:
+            ignored = len(context["ignore"])
             adjusted = k["adjust"](config_name, message, expected, context)
             if adjusted != expected:
                 used.append(k["name"])
                 expected = tuple(frozenset(x) for x in adjusted)
+            elif len(context["ignore"]) != ignored:
+                ignoring.append(k["name"])
+        if expected != ours and context["ignore"]:
+            expected = tuple(x - context["ignore"] for x in expected)
+            ours = tuple(x - context["ignore"] for x in ours)
+            used += ignoring
         if expected != ours:
-            differ.append((message, theirs, ours))
+            differ.append((message, theirs, checked.get(full, NOTHING)))
             continue
         for name in used:
             known[name] = known.get(name, 0) + 1

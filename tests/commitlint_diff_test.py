@@ -783,7 +783,7 @@ def main():
                     failures.append((config_name + ", -check FILE against -check-range",
                                      apart[0], [], ("-check-range", "-check FILE")))
         for name, count in sorted(known.items()):
-            print(f"known difference, {count} times: {name}")
+            print(f"known difference, {count} times in all configurations: {name}")
         for config_name, differ, others, labels in failures:
             print_differences(config_name, differ, show, labels)
             if others:

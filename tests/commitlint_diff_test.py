@@ -169,7 +169,7 @@ class Repo:
         for entry in entries:
             if isinstance(entry, tuple):
                 _, message, side_message = entry
-                side = commit(b"refs/heads/side".decode(), side_message, [head] if head else [])
+                side = commit("refs/heads/side", side_message, [head] if head else [])
                 head = commit(f"refs/heads/{branch}", message, [head, side] if head else [side])
             else:
                 head = commit(f"refs/heads/{branch}", entry, [head] if head else [])
@@ -700,16 +700,23 @@ def agreement(hashes, linted, checked):
     return " ".join(f"{a}/{b} {n}" for (a, b), n in sorted(pairs.items()))
 
 
+MAX_KINDS = 12  # the pairs of verdicts shown for each configuration, the most frequent first
+
+
 def print_differences(config_name, differ, show, labels=("commitlint", "ccommit")):
     print(f"\n== {config_name}: {len(differ)} messages differ")
     kinds = {}
     for text, theirs, ours in differ:
         kinds.setdefault((describe(theirs), ours if isinstance(ours, str) else describe(ours)),
                          []).append(text)
-    for (theirs, ours), texts in sorted(kinds.items(), key=lambda k: -len(k[1])):
+    ordered = sorted(kinds.items(), key=lambda k: -len(k[1]))
+    for (theirs, ours), texts in ordered[:MAX_KINDS]:
         print(f"-- {len(texts)} times: {labels[0]} {theirs}; {labels[1]} {ours}")
         for text in sorted(texts, key=len)[:show]:
             print("   " + json.dumps(text, ensure_ascii=False)[:300])
+    if len(ordered) > MAX_KINDS:
+        print(f"-- and {len(ordered) - MAX_KINDS} other pairs of verdicts, on "
+              f"{sum(len(t) for _, t in ordered[MAX_KINDS:])} messages")
 
 
 def main():
@@ -784,7 +791,14 @@ def main():
                                      apart[0], [], ("-check-range", "-check FILE")))
         for name, count in sorted(known.items()):
             print(f"known difference, {count} times in all configurations: {name}")
+        shown = {}
         for config_name, differ, others, labels in failures:
+            key = (tuple(differ), labels)
+            if key in shown:
+                print(f"\n== {config_name}: the same {len(differ)} messages differ as under "
+                      f"{shown[key]}")
+                continue
+            shown[key] = config_name
             print_differences(config_name, differ, show, labels)
             if others:
                 print("   ccommit's other lines: " + " | ".join(others[:5]))

@@ -81,11 +81,13 @@ int PrintKept(const GitRequest& values, const GitRequest& given) {
 // The questions, asked with reader, and the message their answers compose: the one entry of
 // ccommit's own session and of a plain `git commit` in git's editor slot, so that both ask
 // and compose alike. after_first is AskQuestions'.
-Expected<std::string> AskAndCompose(AnswerReader& reader, [[maybe_unused]] const Contract& contract,
+Expected<std::string> AskAndCompose(AnswerReader& reader, const Contract& contract,
                                     const std::function<Error()>& after_first = {}) {
-  Expected<CommitAnswers> answers = AskQuestions(reader, after_first);
+  // The questions ask by the team's contract; the answers point into it.
+  const Questionnaire questionnaire(contract);
+  Expected<CommitAnswers> answers = questionnaire.AskAll(reader, after_first);
   if (!answers.ok()) return answers.error();
-  return UnlessOutOfMemory("compose", [&] { return GenerateCommit(answers.value()); });
+  return UnlessOutOfMemory("compose", [&] { return questionnaire.Compose(answers.value()); });
 }
 
 // -install-hooks or -uninstall-hooks: what was done, or the failure.

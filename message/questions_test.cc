@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contract/contract.h"
+#include "message/report.h"
 
 namespace {
 
@@ -245,6 +246,24 @@ TEST(Questionnaire, AnswersUnderContracts) {
     EXPECT_EQ(SaidWhy(session.shown), c.said);
     EXPECT_EQ(session.prompts.size(), c.asked);
   }
+}
+
+// commitlint's rules reach the questions through the checker: the subject's full stop, and a
+// body that body-leading-blank "never" refuses wherever the layout puts it.
+TEST(Questionnaire, CommitlintRulesAskAgainWithTheCheckersExplanation) {
+  Contract contract = TeamContract();
+  contract.rule(RuleId::kSubjectFullStop) = CommitlintRule::At(Level::kError, true);
+  contract.rule(RuleId::kSubjectFullStop).text = ".";
+  contract.rule(RuleId::kBodyLeadingBlank) = CommitlintRule::At(Level::kError, true);
+  const Session session =
+      Answer(contract, {"1", "ui", "add option.", "add option", "some body", "", "", ""});
+  ASSERT_TRUE(session.answers.ok()) << session.answers.error().text();
+  EXPECT_EQ(session.message, "build(ui): add option\n\n");
+  EXPECT_EQ(SaidWhy(session.shown),
+            (std::vector<std::string>{
+                Explanation(CommitlintRuleOf(RuleId::kSubjectFullStop), contract),
+                Explanation(CommitlintRuleOf(RuleId::kBodyLeadingBlank), contract)}));
+  EXPECT_EQ(session.prompts.size(), 8u);
 }
 
 TEST(Questionnaire, PromptsAndListsFollowTheContract) {

@@ -102,6 +102,7 @@ plan_line() { local IFS=$'\t'; echo "$*"; }
   plan_line range-git "$repo" - - - "$git" "${log_args[@]}"
   plan_line range-git-buffered "$repo" - GIT_FLUSH=0 - "$git" "${log_args[@]}"
   plan_line range-ccommit-commitlint "$commitlint_tree" - - - "$ccommit" -check-range main
+  plan_line range-git-commitlint "$commitlint_tree" - - - "$git" "${log_args[@]}"
 } >"$results/check-plan-range"
 {
   for n in "${sizes[@]}"; do
@@ -140,8 +141,9 @@ s_file="$results/check-samples-file"
     range-ccommit range-git 1.05
   "$harness" pair "$s_range" "\`-check-range\` / the same \`git log\` with GIT_FLUSH=0" \
     range-ccommit range-git-buffered 0
-  "$harness" pair "$s_range" "\`-check-range\` with .commitlintrc.yml / \`git log\` to /dev/null" \
-    range-ccommit-commitlint range-git 1.05
+  "$harness" pair "$s_range" \
+    "\`-check-range\` with .commitlintrc.yml / \`git log\` to /dev/null in the same work tree" \
+    range-ccommit-commitlint range-git-commitlint 1.05
   "$harness" pair "$s_range" "\`-check-range\` with .commitlintrc.yml / without" \
     range-ccommit-commitlint range-ccommit 0
   "$harness" pair "$s_alone" "ccommit alone on 100 000 commits (stand-in git) / \`cat\` of them" \
@@ -161,7 +163,7 @@ s_file="$results/check-samples-file"
     "$harness" memory "$s_alone" "ccommit alone, $n commits / 1000 commits" "alone-$n" alone-1000
   done
   "$harness" memory "$s_range" "\`-check-range\` with .commitlintrc.yml (ccommit + git) / \`git log\`" \
-    range-ccommit-commitlint range-git
+    range-ccommit-commitlint range-git-commitlint
   for n in "${sizes[@]}"; do
     "$harness" memory "$s_alone" "ccommit alone with .commitlintrc.yml, $n commits / 1000 commits" \
       "alone-commitlint-$n" alone-commitlint-1000

@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/about.h"
+#include "app/check_range.h"
 #include "app/options.h"
+#include "app/session_contract.h"
 #include "app/terminal_reader.h"
 #include "base/fd_io.h"
 #include "base/process_state.h"
@@ -22,7 +25,6 @@
 #include "message/layout.h"
 #include "message/questions.h"
 #include "message/report.h"
-#include "text/white_space.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ void PrintFailure(const Error& failure) { WriteOut(failure.text() + "\n"); }
 
 // -check [FILE]: the message in FILE, or on standard input without one or with "-", as git
 // would keep it; a report and status 1 when it breaks a rule.
-int CheckFile(const std::vector<std::string_view>& operands) {
+int CheckFile(const std::vector<std::string_view>& operands, const Contract& contract) {
   const std::string path = operands.empty() ? "-" : std::string(operands[0]);
   Expected<std::string> message = path == "-" ? ReadToEnd(0, "/dev/stdin") : ReadFile(path);
   if (!message.ok()) {
@@ -41,33 +43,10 @@ int CheckFile(const std::vector<std::string_view>& operands) {
     return kExitFailure;
   }
   const std::vector<std::string> comments = CommentPrefixes(GitCommentChar());
-  const std::vector<Violation> violations = CheckMessage(message.value(), comments);
+  const std::vector<Violation> violations = CheckMessage(message.value(), contract, comments);
   if (violations.empty()) return 0;
   WriteOut(FormatReport(violations));
   return kExitFailure;
-}
-
-// -check-range REVISIONS...: the message of every commit git log lists for the revisions, one
-// line for each that breaks a rule and a count at the end; git's own refusal as git said it.
-int CheckRange(const std::vector<std::string_view>& revisions) {
-  size_t checked = 0;
-  size_t failed = 0;
-  Expected<LogOutcome> log = ReadLog(revisions, [&](const LoggedCommit& commit) {
-    ++checked;
-    const std::vector<Violation> violations = CheckMessage(commit.message);
-    if (violations.empty()) return;
-    ++failed;
-    WriteOut(FormatRangeLine(commit.hash, FirstLine(commit.message), violations));
-  });
-  if (!log.ok()) {
-    PrintFailure(log.error());
-    return kExitFailure;
-  }
-  const std::string_view said = TrimWhiteSpace(log.value().rest);
-  if (!said.empty()) WriteOut(std::string(said) + "\n");
-  if (log.value().status != 0) return log.value().status;
-  WriteOut(FormatRangeSummary(checked, failed));
-  return failed > 0 ? kExitFailure : 0;
 }
 
 // The exit status after git: git's own when it ran and exited, 1 after a failure.
@@ -88,6 +67,18 @@ int PrintKept(const GitRequest& values, const GitRequest& given) {
   WriteErr(RetryUsesLine(RetryRequest(kept.value().request, values, given)));
   WriteOut(kept.value().message);
   return 0;
+}
+
+// The contract of this run, its notes printed on standard error; nothing, with its failure
+// printed, when the file that describes it cannot be read.
+std::optional<Contract> LoadContract() {
+  Expected<Contract> contract = LoadSessionContract();
+  if (!contract.ok()) {
+    WriteErr(contract.error().text() + "\n");
+    return std::nullopt;
+  }
+  if (!contract.value().notes.empty()) WriteErr(NotesText(contract.value()));
+  return std::move(contract.value());
 }
 
 int Run(int argc, char** argv) {
@@ -118,19 +109,20 @@ int Run(int argc, char** argv) {
     WriteErr("-check and -check-range cannot be used together\n" + UsageText(program));
     return kExitUsage;
   }
-  if (options.check_range) return CheckRange(operands);
-  if (options.check) {
-    if (operands.size() > 1) {
-      WriteErr("-check takes one file, not " + std::to_string(operands.size()) + "\n" +
-               UsageText(program));
-      return kExitUsage;
-    }
-    return CheckFile(operands);
+  if (options.check && operands.size() > 1) {
+    WriteErr("-check takes one file, not " + std::to_string(operands.size()) + "\n" +
+             UsageText(program));
+    return kExitUsage;
   }
-  if (options.retry) {
+  if (options.retry && !options.check_range && !options.check) {
     const Options& given = scan.value().given;
     return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
   }
+  // Everything below asks or checks by the contract, read before the first question.
+  const std::optional<Contract> contract = LoadContract();
+  if (!contract) return kExitUsage;
+  if (options.check_range) return CheckRange(operands, *contract);
+  if (options.check) return CheckFile(operands, *contract);
 
   // The reader lasts as long as the questions: a terminal is as it was again before anything
   // else is printed or run.

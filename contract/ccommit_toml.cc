@@ -108,23 +108,23 @@ Error ReadSingle(const Node& node, std::string_view table, std::string_view key,
 
 // The rules that follow from the tables, in display columns where they measure.
 void DeriveRules(Contract& contract) {
-  Rule& type_enum = contract.rule(RuleId::kTypeEnum);
-  type_enum = Rule::At(Level::kError);
+  CommitlintRule& type_enum = contract.rule(RuleId::kTypeEnum);
+  type_enum = CommitlintRule::At(Level::kError);
   for (const ContractType& type : contract.types) type_enum.words.push_back(type.keyword);
   if (!contract.scopes.other) {
-    contract.rule(RuleId::kScopeEnum) = Rule::At(Level::kError);
+    contract.rule(RuleId::kScopeEnum) = CommitlintRule::At(Level::kError);
     contract.rule(RuleId::kScopeEnum).words = contract.scopes.list;
   }
   if (contract.scopes.required) {
-    contract.rule(RuleId::kScopeEmpty) = Rule::At(Level::kError, true);
+    contract.rule(RuleId::kScopeEmpty) = CommitlintRule::At(Level::kError, true);
   }
   if (contract.limits.header != 0) {
-    Rule& rule = contract.rule(RuleId::kHeaderMaxLength) = Rule::At(Level::kError);
+    CommitlintRule& rule = contract.rule(RuleId::kHeaderMaxLength) = CommitlintRule::At(Level::kError);
     rule.length = contract.limits.header;
     rule.in_columns = true;
   }
   if (contract.limits.body_line != 0) {
-    Rule& rule = contract.rule(RuleId::kBodyMaxLineLength) = Rule::At(Level::kError);
+    CommitlintRule& rule = contract.rule(RuleId::kBodyMaxLineLength) = CommitlintRule::At(Level::kError);
     rule.length = contract.limits.body_line;
     rule.in_columns = true;
   }

@@ -93,12 +93,12 @@ signed-off-by = [2, "always", "Signed-off-by:"]
   EXPECT_EQ(contract.rule(RuleId::kScopeEnum).level, Level::kError);
   EXPECT_EQ(contract.rule(RuleId::kScopeEnum).words, contract.scopes.list);
   EXPECT_EQ(contract.rule(RuleId::kScopeEmpty).level, Level::kOff);
-  const Rule& header = contract.rule(RuleId::kHeaderMaxLength);
+  const CommitlintRule& header = contract.rule(RuleId::kHeaderMaxLength);
   EXPECT_EQ(header.level, Level::kError);
   EXPECT_EQ(header.length, 72u);
   EXPECT_TRUE(header.in_columns);
   EXPECT_EQ(contract.rule(RuleId::kBodyMaxLineLength).length, 100u);
-  const Rule& stop = contract.rule(RuleId::kSubjectFullStop);
+  const CommitlintRule& stop = contract.rule(RuleId::kSubjectFullStop);
   EXPECT_EQ(stop.level, Level::kError);
   EXPECT_TRUE(stop.never);
   EXPECT_EQ(stop.text, ".");

@@ -21,9 +21,9 @@ constexpr std::string_view kConventional = "@commitlint/config-conventional";
 // the order of its prompt.
 Contract BuiltInConventional() {
   Contract contract = DefaultContract();
-  const auto set = [&contract](RuleId id, Level level, bool never) -> Rule& {
-    Rule& rule = contract.rule(id);
-    rule = Rule::At(level, never);
+  const auto set = [&contract](RuleId id, Level level, bool never) -> CommitlintRule& {
+    CommitlintRule& rule = contract.rule(id);
+    rule = CommitlintRule::At(level, never);
     return rule;
   };
   set(RuleId::kBodyLeadingBlank, Level::kWarning, false);
@@ -58,7 +58,7 @@ std::vector<ContractType> TypesOf(const std::vector<std::string>& words, Languag
 
 // The questions' half, from the rules.
 void DeriveQuestions(Contract& contract, bool conventional_types) {
-  const Rule& type_enum = contract.rule(RuleId::kTypeEnum);
+  const CommitlintRule& type_enum = contract.rule(RuleId::kTypeEnum);
   if (type_enum.level != Level::kOff && !type_enum.never && !type_enum.words.empty()) {
     if (conventional_types) {
       std::vector<std::string> ordered;
@@ -84,17 +84,17 @@ void DeriveQuestions(Contract& contract, bool conventional_types) {
       contract.types = std::move(kept);
     }
   }
-  const Rule& scope_enum = contract.rule(RuleId::kScopeEnum);
+  const CommitlintRule& scope_enum = contract.rule(RuleId::kScopeEnum);
   contract.scopes = ContractScopes();
   contract.scopes.required = false;
   if (scope_enum.level != Level::kOff && !scope_enum.never) {
     contract.scopes.list = scope_enum.words;
     contract.scopes.other = scope_enum.level != Level::kError;
   }
-  const Rule& scope_empty = contract.rule(RuleId::kScopeEmpty);
+  const CommitlintRule& scope_empty = contract.rule(RuleId::kScopeEmpty);
   contract.scopes.required = scope_empty.level == Level::kError && scope_empty.never;
   const auto limit = [&contract](RuleId id) -> size_t {
-    const Rule& rule = contract.rule(id);
+    const CommitlintRule& rule = contract.rule(id);
     return rule.level == Level::kError && !rule.never ? rule.length : 0;
   };
   contract.limits.header = limit(RuleId::kHeaderMaxLength);
@@ -122,7 +122,7 @@ Expected<std::vector<const Node*>> ExtendsOf(const Node& node) {
 Expected<Contract> Interpret(const Node& config) {
   if (Error failed = ExpectKind(config, Node::Kind::kTable)) return failed;
   Contract contract = DefaultContract();
-  contract.rule(RuleId::kTypeEnum) = Rule{};
+  contract.rule(RuleId::kTypeEnum) = CommitlintRule{};
   const Node* rules = nullptr;
   const Node* ignores = nullptr;
   bool conventional = false;

@@ -26,7 +26,7 @@ Contract Read(const std::string& text, CommitlintForm form) {
   return *contract.value();
 }
 
-bool SameRule(const Rule& a, const Rule& b) {
+bool SameRule(const CommitlintRule& a, const CommitlintRule& b) {
   return a.level == b.level && a.never == b.never && a.words == b.words && a.cases == b.cases &&
          a.length == b.length && a.text == b.text && a.in_columns == b.in_columns;
 }
@@ -53,7 +53,7 @@ TEST(CommitlintTest, ConfigConventionalIsBuiltInAndGivesTheQuestionsItsTypesAndL
   const Contract extended =
       Read(R"({"extends": ["@commitlint/config-conventional"]})", CommitlintForm::kJson);
   const Contract built_in = ConfigConventional();
-  for (const RuleInfo& info : kRuleInfo) {
+  for (const CommitlintRuleInfo& info : kRuleInfo) {
     EXPECT_TRUE(SameRule(extended.rule(info.id), spelled.rule(info.id))) << info.name;
     EXPECT_TRUE(SameRule(built_in.rule(info.id), spelled.rule(info.id))) << info.name;
   }
@@ -139,7 +139,7 @@ rules:
 
 TEST(CommitlintTest, WithoutExtendsOnlyTheFilesRulesHoldAndPackageJsonMayHaveNone) {
   const Contract empty = Read("", CommitlintForm::kYaml);
-  for (const RuleInfo& info : kRuleInfo) {
+  for (const CommitlintRuleInfo& info : kRuleInfo) {
     EXPECT_EQ(empty.rule(info.id).level, Level::kOff) << info.name;
   }
   EXPECT_EQ(Keywords(empty), Keywords(DefaultContract()));

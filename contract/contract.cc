@@ -1,6 +1,6 @@
 #include "contract/contract.h"
 
-const std::array<RuleInfo, kRuleCount> kRuleInfo = {{
+const std::array<CommitlintRuleInfo, kRuleCount> kRuleInfo = {{
     {RuleId::kTypeEnum, "type-enum", RuleValue::kWords},
     {RuleId::kTypeCase, "type-case", RuleValue::kCases},
     {RuleId::kTypeEmpty, "type-empty", RuleValue::kNone},
@@ -25,8 +25,8 @@ const std::array<RuleInfo, kRuleCount> kRuleInfo = {{
     {RuleId::kFooterMaxLineLength, "footer-max-line-length", RuleValue::kLength},
 }};
 
-const RuleInfo* RuleNamed(std::string_view name) {
-  for (const RuleInfo& info : kRuleInfo) {
+const CommitlintRuleInfo* RuleNamed(std::string_view name) {
+  for (const CommitlintRuleInfo& info : kRuleInfo) {
     if (info.name == name) return &info;
   }
   return nullptr;
@@ -79,7 +79,7 @@ std::vector<ContractType> DefaultTypes(Language language) {
 Contract DefaultContract() {
   Contract contract;
   contract.types = DefaultTypes(Language::kChinese);
-  Rule& type_enum = contract.rule(RuleId::kTypeEnum);
+  CommitlintRule& type_enum = contract.rule(RuleId::kTypeEnum);
   type_enum.level = Level::kError;
   for (const ContractType& type : contract.types) type_enum.words.push_back(type.keyword);
   return contract;

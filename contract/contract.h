@@ -82,20 +82,20 @@ inline constexpr size_t kRuleCount = 22;
 // What a rule's value is.
 enum class RuleValue : uint8_t { kNone, kWords, kCases, kLength, kText };
 
-struct RuleInfo {
+struct CommitlintRuleInfo {
   RuleId id;
   std::string_view name;  // commitlint's name
   RuleValue value;
 };
 
 // One row per RuleId, in its order.
-extern const std::array<RuleInfo, kRuleCount> kRuleInfo;
+extern const std::array<CommitlintRuleInfo, kRuleCount> kRuleInfo;
 
-// The RuleInfo named name, or nullptr.
-const RuleInfo* RuleNamed(std::string_view name);
+// The CommitlintRuleInfo named name, or nullptr.
+const CommitlintRuleInfo* RuleNamed(std::string_view name);
 
 // One rule as configured. Which value field counts depends on the rule's RuleValue.
-struct Rule {
+struct CommitlintRule {
   Level level = Level::kOff;
   bool never = false;               // "never" instead of "always"
   std::vector<std::string> words;   // kWords: the allowed (or, with never, refused) words
@@ -107,8 +107,8 @@ struct Rule {
   bool in_columns = false;
 
   // A rule at level, "never" or "always", with no value yet.
-  static Rule At(Level level, bool never = false) {
-    Rule rule;
+  static CommitlintRule At(Level level, bool never = false) {
+    CommitlintRule rule;
     rule.level = level;
     rule.never = never;
     return rule;
@@ -122,7 +122,7 @@ struct Contract {
   std::string closes_prefix = "Closes fix ";  // before the closed issues in the footer
   bool breaking_bang = false;                 // a breaking change also puts "!" in the header
   Language language = Language::kChinese;
-  std::array<Rule, kRuleCount> rules;  // indexed by RuleId
+  std::array<CommitlintRule, kRuleCount> rules;  // indexed by RuleId
   // Release, merge, revert and fixup messages are exempt from the rules, as commitlint's
   // default ignores have them.
   bool default_ignores = true;
@@ -132,8 +132,8 @@ struct Contract {
   // The file it was read from; empty for the default.
   std::string source;
 
-  Rule& rule(RuleId id) { return rules[static_cast<size_t>(id)]; }
-  const Rule& rule(RuleId id) const { return rules[static_cast<size_t>(id)]; }
+  CommitlintRule& rule(RuleId id) { return rules[static_cast<size_t>(id)]; }
+  const CommitlintRule& rule(RuleId id) const { return rules[static_cast<size_t>(id)]; }
 };
 
 // The contract without any configuration, which is the program's behaviour without one: the

@@ -101,7 +101,7 @@ Expected<std::vector<LetterCase>> ReadCases(const Node& node) {
 }
 
 // Reads the value of a rule that is on into rule.
-Error ReadValue(const RuleInfo& info, const Node* value, Position rule_at, Rule& rule) {
+Error ReadValue(const CommitlintRuleInfo& info, const Node* value, Position rule_at, CommitlintRule& rule) {
   if (info.value == RuleValue::kNone) return Error();
   if (info.value == RuleValue::kText && value == nullptr) {
     rule.text = ".";
@@ -194,9 +194,9 @@ bool IsUnhonouredCommitlintRule(std::string_view name) {
   return false;
 }
 
-Expected<Rule> ReadRule(const RuleInfo& info, const Node& node) {
+Expected<CommitlintRule> ReadRule(const CommitlintRuleInfo& info, const Node& node) {
   if (Error failed = ExpectKind(node, Node::Kind::kList)) return failed;
-  Rule rule;
+  CommitlintRule rule;
   const std::vector<Node>& items = node.items;
   if (items.size() == 1 && items[0].kind == Node::Kind::kInteger && items[0].integer == 0) {
     return rule;
@@ -227,7 +227,7 @@ Error ReadRulesTable(const Node& table, Contract& contract,
                      bool (*refused)(std::string_view name), std::string_view refusal) {
   if (Error failed = ExpectKind(table, Node::Kind::kTable)) return failed;
   for (const Entry& entry : table.entries) {
-    const RuleInfo* info = RuleNamed(entry.key);
+    const CommitlintRuleInfo* info = RuleNamed(entry.key);
     const bool unhonoured = info == nullptr && IsUnhonouredCommitlintRule(entry.key);
     if (info == nullptr && !unhonoured) {
       return ProblemAt(entry.at, "unknown rule " + Quote(entry.key));
@@ -236,8 +236,8 @@ Error ReadRulesTable(const Node& table, Contract& contract,
       return ProblemAt(entry.at, entry.key + " " + std::string(refusal));
     }
     // An unhonoured rule's form is checked as well, as one without a value.
-    const RuleInfo shape = info != nullptr ? *info : RuleInfo{RuleId::kHeaderTrim, entry.key, RuleValue::kNone};
-    Expected<Rule> rule = ReadRule(shape, entry.value);
+    const CommitlintRuleInfo shape = info != nullptr ? *info : CommitlintRuleInfo{RuleId::kHeaderTrim, entry.key, RuleValue::kNone};
+    Expected<CommitlintRule> rule = ReadRule(shape, entry.value);
     if (!rule.ok()) return rule.error();
     if (info != nullptr) {
       contract.rule(info->id) = std::move(rule.value());

@@ -44,7 +44,7 @@ bool IsUnhonouredCommitlintRule(std::string_view name);
 
 // Reads one rule as commitlint writes it: [0] (off), or [level, when] or [level, when, value],
 // level 0, 1 or 2, when "always" or "never". The value is read only for a rule that is on.
-Expected<Rule> ReadRule(const RuleInfo& info, const Node& node);
+Expected<CommitlintRule> ReadRule(const CommitlintRuleInfo& info, const Node& node);
 
 // Reads a table of rules (name: [level, when, value]) into contract.rules; a known commitlint
 // rule that cannot be honoured gives a note; a name commitlint does not know is a failure, as

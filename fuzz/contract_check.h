@@ -74,7 +74,7 @@ inline void CheckContract(const Contract& contract) {
     scopes.insert(scope);
   }
   FUZZ_CHECK(IsOneLine(contract.closes_prefix), "the footer's prefix is one line");
-  for (const Rule& rule : contract.rules) {
+  for (const CommitlintRule& rule : contract.rules) {
     FUZZ_CHECK(static_cast<int>(rule.level) <= 2, "a level is 0, 1 or 2");
   }
   for (const std::string& note : contract.notes) {
@@ -114,7 +114,7 @@ inline void CheckCommitlintReading(std::string_view file, std::string_view text,
   }
   const Contract& c = *contract.value();
   contract_check::CheckContract(c);
-  const Rule& type_enum = c.rule(RuleId::kTypeEnum);
+  const CommitlintRule& type_enum = c.rule(RuleId::kTypeEnum);
   if (type_enum.level != Level::kOff && !type_enum.never && !type_enum.words.empty()) {
     for (const ContractType& type : c.types) {
       bool listed = false;
@@ -122,7 +122,7 @@ inline void CheckCommitlintReading(std::string_view file, std::string_view text,
       FUZZ_CHECK(listed, "every type offered passes type-enum");
     }
   }
-  const Rule& header = c.rule(RuleId::kHeaderMaxLength);
+  const CommitlintRule& header = c.rule(RuleId::kHeaderMaxLength);
   FUZZ_CHECK(c.limits.header == (header.level == Level::kError && !header.never ? header.length : 0),
              "the questions' header limit is header-max-length's at level 2");
   const Expected<std::optional<Contract>> again = ReadCommitlint(file, text, form);

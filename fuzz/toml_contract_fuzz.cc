@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(keywords.insert(type.keyword).second, "no type is offered twice");
     listed.push_back(type.keyword);
   }
-  const Rule& type_enum = c.rule(RuleId::kTypeEnum);
+  const CommitlintRule& type_enum = c.rule(RuleId::kTypeEnum);
   FUZZ_CHECK(type_enum.level == Level::kError && !type_enum.never && type_enum.words == listed,
              "the checker allows exactly the types offered");
   FUZZ_CHECK((c.rule(RuleId::kScopeEmpty).level == Level::kError) == c.scopes.required,

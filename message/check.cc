@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "message/catalogue.h"
-#include "text/utf8.h"
+#include "message/parse.h"
 #include "text/white_space.h"
 
 const std::array<RuleInfo, 8> kRules = {{
@@ -23,8 +22,6 @@ const RuleInfo& InfoOf(Rule rule) { return kRules[static_cast<size_t>(rule)]; }
 
 namespace {
 
-constexpr std::string_view kScissors = " ------------------------ >8 ------------------------";
-
 // First lines that git writes itself: merges, reverts (and reverts of reverts), and the
 // commits that git rebase --autosquash folds into others.
 constexpr std::string_view kGitWritten[] = {"Merge ",   "Revert \"", "Reapply \"",
@@ -32,154 +29,30 @@ constexpr std::string_view kGitWritten[] = {"Merge ",   "Revert \"", "Reapply \"
 
 constexpr std::string_view kBreakingTokens[] = {"BREAKING CHANGE:", "BREAKING-CHANGE:"};
 
-struct Line {
-  std::string_view text;
-  size_t number = 0;
-};
-
-// git's white space for trailing white space: space, tab, carriage return (and line feed).
-bool IsGitSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// The lines of a message as git's clean-up keeps them, one at a time: comment lines left out,
-// everything from a scissors line on left out, trailing white space removed, runs of empty
-// lines given as one, no empty line at the start or the end. Needs no memory of its own, so
-// any size of message is walked in one pass.
-class CleanLines {
- public:
-  CleanLines(std::string_view text, std::span<const std::string> comments)
-      : text_(text), comments_(comments) {}
-
-  bool Next(Line& line) {
-    if (held_) {
-      line = *held_;
-      held_.reset();
-      return true;
-    }
-    Line raw;
-    while (ReadRaw(raw)) {
-      if (IsComment(raw.text)) continue;
-      while (!raw.text.empty() && IsGitSpace(raw.text.back())) raw.text.remove_suffix(1);
-      if (raw.text.empty()) {
-        if (emitted_) pending_empty_ = true;
-        continue;
-      }
-      emitted_ = true;
-      if (pending_empty_) {
-        held_ = raw;
-        pending_empty_ = false;
-        line = {std::string_view(), raw.number - 1};
-        return true;
-      }
-      line = raw;
-      return true;
-    }
-    return false;
+bool IsListed(const CommitlintRule& rule, std::string_view word) {
+  for (const std::string& listed : rule.words) {
+    if (listed == word) return true;
   }
-
- private:
-  bool ReadRaw(Line& line) {
-    if (stopped_ || position_ >= text_.size()) return false;
-    const size_t end = text_.find('\n', position_);
-    const size_t stop = end == std::string_view::npos ? text_.size() : end;
-    line = {text_.substr(position_, stop - position_), ++number_};
-    position_ = end == std::string_view::npos ? text_.size() : end + 1;
-    return true;
-  }
-
-  bool IsComment(std::string_view line) {
-    for (const std::string& prefix : comments_) {
-      if (!line.starts_with(prefix)) continue;
-      std::string_view rest = line.substr(prefix.size());
-      if (rest.ends_with('\r')) rest.remove_suffix(1);
-      if (rest == kScissors) stopped_ = true;
-      return true;
-    }
-    return false;
-  }
-
-  std::string_view text_;
-  std::span<const std::string> comments_;
-  size_t position_ = 0;
-  size_t number_ = 0;
-  bool stopped_ = false;
-  bool emitted_ = false;        // a line has been given
-  bool pending_empty_ = false;  // empty lines seen since, to be given as one before the next
-  std::optional<Line> held_;    // the line that follows the pending empty line
-};
-
-bool StartsWithWhiteSpace(std::string_view text) {
-  if (text.empty()) return false;
-  const DecodedChar c = DecodeFirst(text);
-  return c.valid && IsWhiteSpace(c.code_point);
+  return false;
 }
 
-// Whether the text after a colon is one space and a subject: the space, then a character that
-// is not white space.
-bool IsSpacedSubject(std::string_view rest) {
-  return rest.size() >= 2 && rest[0] == ' ' && !StartsWithWhiteSpace(rest.substr(1));
-}
-
-// The offset of the colon that follows a closing parenthesis at close, with an optional '!'
-// between them; npos if no colon follows.
-size_t ColonAfter(std::string_view header, size_t close) {
-  size_t at = close + 1;
-  if (at < header.size() && header[at] == '!') ++at;
-  return at < header.size() && header[at] == ':' ? at : std::string_view::npos;
-}
-
-void CheckHeader(const Line& first, std::vector<Violation>& out) {
+void CheckHeader(const MessageLine& first, const Contract& contract, std::vector<Violation>& out) {
   const std::string_view header = first.text;
   auto report = [&](Rule rule, size_t column) { out.push_back({rule, first.number, header, column}); };
-
-  const size_t type_end = header.find_first_of("(!:");
-  if (type_end == std::string_view::npos) {
-    report(Rule::kHeader, header.size());
+  const HeaderParts parts = SplitHeader(header);
+  if (!parts.shaped) {
+    report(Rule::kHeader, parts.broken_at);
     return;
   }
-
-  size_t colon = type_end;
-  std::optional<size_t> empty_scope;
-  if (header[type_end] == '(') {
-    // The scope may itself hold ")" or "): ", so the header passes when any closing
-    // parenthesis followed by "[!]: " splits it into a scope and a subject that are both
-    // there; otherwise the first such parenthesis is the one reported on.
-    const size_t open = type_end;
-    const size_t scope_start = open + 1;
-    const size_t first_text = scope_start + static_cast<size_t>(
-        TrimWhiteSpace(header.substr(scope_start)).data() - header.substr(scope_start).data());
-    size_t chosen = std::string_view::npos;
-    for (size_t close = scope_start; close < header.size(); ++close) {
-      if (header[close] != ')') continue;
-      const size_t at = ColonAfter(header, close);
-      if (at == std::string_view::npos) continue;
-      if (chosen == std::string_view::npos) chosen = close;
-      if (close > first_text && IsSpacedSubject(header.substr(at + 1))) {
-        chosen = close;
-        break;
-      }
-    }
-    if (chosen == std::string_view::npos) {
-      report(Rule::kHeader, header.size());
-      return;
-    }
-    if (chosen <= first_text) empty_scope = scope_start;
-    colon = ColonAfter(header, chosen);
-  } else if (header[type_end] == '!') {
-    colon = type_end + 1;
-    if (colon >= header.size() || header[colon] != ':') {
-      report(Rule::kHeader, colon);
-      return;
-    }
+  const CommitlintRule& type_enum = contract.rule(RuleId::kTypeEnum);
+  if (type_enum.level != Level::kOff && IsListed(type_enum, parts.type) == type_enum.never) {
+    out.push_back({Rule::kType, first.number, header, 0, type_enum.level});
   }
-  // The shape is right: now the parts.
-  if (CommitTypeNamed(header.substr(0, type_end)) == nullptr) report(Rule::kType, 0);
-  if (empty_scope) report(Rule::kScope, *empty_scope);
-
-  const std::string_view rest = header.substr(colon + 1);
-  if (TrimWhiteSpace(rest).empty()) {
-    report(Rule::kSubject, colon + 1);
-  } else if (!IsSpacedSubject(rest)) {
-    report(Rule::kColonSpace, rest.starts_with(' ') ? colon + 2 : colon + 1);
+  if (parts.scope && TrimWhiteSpace(*parts.scope).empty()) report(Rule::kScope, parts.scope_at);
+  if (TrimWhiteSpace(parts.rest).empty()) {
+    report(Rule::kSubject, parts.colon + 1);
+  } else if (!SpacedSubject(parts.rest)) {
+    report(Rule::kColonSpace, parts.rest.starts_with(' ') ? parts.colon + 2 : parts.colon + 1);
   }
 }
 
@@ -202,11 +75,11 @@ bool IsBareBreakingChange(std::string_view line) {
   return false;
 }
 
-std::vector<Violation> CheckMessage(std::string_view message,
+std::vector<Violation> CheckMessage(std::string_view message, const Contract& contract,
                                     std::span<const std::string> comment_prefixes) {
   std::vector<Violation> found;
   CleanLines lines(message, comment_prefixes);
-  Line first;
+  MessageLine first;
   if (!lines.Next(first)) {
     found.push_back({Rule::kEmpty, 0, std::string_view(), 0});
     return found;
@@ -214,8 +87,8 @@ std::vector<Violation> CheckMessage(std::string_view message,
   for (std::string_view prefix : kGitWritten) {
     if (first.text.starts_with(prefix)) return found;
   }
-  CheckHeader(first, found);
-  Line line;
+  CheckHeader(first, contract, found);
+  MessageLine line;
   if (lines.Next(line) && !line.text.empty()) found.push_back({Rule::kBlankLine, line.number, line.text, 0});
   do {
     if (IsBareBreakingChange(line.text)) {
@@ -230,8 +103,14 @@ std::vector<Violation> CheckMessage(std::string_view message,
   return found;
 }
 
+std::vector<Violation> CheckMessage(std::string_view message,
+                                    std::span<const std::string> comment_prefixes) {
+  static const Contract kDefault = DefaultContract();
+  return CheckMessage(message, kDefault, comment_prefixes);
+}
+
 std::string_view FirstLine(std::string_view message) {
   CleanLines lines(message, {});
-  Line first;
+  MessageLine first;
   return lines.Next(first) ? first.text : std::string_view();
 }

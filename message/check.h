@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "contract/contract.h"
+
 enum class Rule {
   kEmpty,           // nothing is left of the message
   kHeader,          // the first line is not type(scope): subject or type: subject
@@ -36,12 +38,13 @@ const RuleInfo& InfoOf(Rule rule);
 // A broken rule and where: the line of the input it concerns (counted from 1; 0 for an empty
 // message, which has none), that line's text as a view into the checked input (without its
 // line feed and trailing white space), and the byte offset in it of the place where the rule
-// breaks.
+// breaks; and its level: an error fails the check, a warning is only reported.
 struct Violation {
   Rule rule;
   size_t line;
   std::string_view text;
   size_t column;
+  Level level = Level::kError;
 };
 
 // The comment character as git's core.commentChar gives it (its value may be a string of more
@@ -55,7 +58,10 @@ std::vector<std::string> CommentPrefixes(std::string_view comment_char);
 // anything from a scissors line (a comment prefix, a space and
 // "------------------------ >8 ------------------------") on; with no prefixes (a message
 // already recorded), every line counts. Gives every rule broken, each once, at its first
-// place, in the order of kRules; nothing when the message passes.
+// place, in the order of kRules; nothing when the message passes. The rules are the
+// contract's; without one, the default contract's (the program without a configuration).
+std::vector<Violation> CheckMessage(std::string_view message, const Contract& contract,
+                                    std::span<const std::string> comment_prefixes = {});
 std::vector<Violation> CheckMessage(std::string_view message,
                                     std::span<const std::string> comment_prefixes = {});
 

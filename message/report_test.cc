@@ -78,7 +78,7 @@ TEST(ShownLine, TheCaretLinesUpUnderTheShownText) {
 }
 
 TEST(FormatRange, OneLinePerCommitAndASummary) {
-  const std::vector<Violation> violations = CheckMessage("Feat:x", {});
+  const std::vector<Violation> violations = CheckMessage("Feat:x");
   EXPECT_EQ(FormatRangeLine("0123abc", "Feat:x", violations), "0123abc Feat:x [type, colon-space]\n");
   const std::string long_line(500, 'b');
   EXPECT_EQ(FormatRangeLine("0123abc", long_line, violations),

@@ -13,7 +13,10 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)
 
 # Libraries and headers come only from the cross compiler's own tree, never from the build
-# machine's /usr: a package found there would be built for the wrong processor.
+# machine's /usr: a package found there would be built for the wrong processor. The contract's
+# parsers are the exception, named one by one as cache variables (the arm64 preset of
+# CMakePresets.json: header-only toml++ and nlohmann-json, and libyaml.a of Debian's arm64
+# package libyaml-dev:arm64); by hand, pass the same -D settings.
 set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

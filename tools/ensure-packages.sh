@@ -2,6 +2,8 @@
 # Installs the named Debian packages that are not installed yet: as root directly, otherwise
 # through sudo when it is there. Without either it names the missing packages and the command
 # that installs them, and fails.
+# A package named with an architecture (libyaml-dev:arm64) is of another architecture: that
+# architecture is added to dpkg's foreign ones first where it is not there (Debian multiarch).
 # Usage: tools/ensure-packages.sh package...
 set -euo pipefail
 if ! command -v dpkg-query >/dev/null; then
@@ -26,5 +28,17 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+native=$(dpkg --print-architecture)
+for package in "${missing[@]}"; do
+  case $package in
+    *:*)
+      architecture=${package##*:}
+      if [ "$architecture" != "$native" ] &&
+        ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+        "${sudo[@]}" dpkg --add-architecture "$architecture"
+      fi
+      ;;
+  esac
+done
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

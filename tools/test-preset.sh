@@ -20,9 +20,9 @@ build=build-$preset
 
 # What each build needs. strace is for the system-call sweep and python3-pyte for the screen
 # tests, each skipped without it; unicode-data holds the Unicode data that the generated tables
-# are checked against. The parsers of the contract library (contract/CMakeLists.txt) are the
-# build machine's: the arm64 build, whose cross tree has none of them, leaves that library and
-# its tests out.
+# are checked against. The parsers of the contract library (contract/CMakeLists.txt): the arm64
+# build takes the header-only ones from the build machine and libyaml from Debian's arm64
+# package (multiarch: tools/ensure-packages.sh adds the architecture).
 parsers=(libtomlplusplus-dev nlohmann-json3-dev libyaml-dev)
 case $preset in
   test | release | debug)
@@ -33,7 +33,7 @@ case $preset in
   valgrind) packages=(g++ cmake make libgtest-dev git valgrind unicode-data python3-pyte
     "${parsers[@]}") ;;
   arm64) packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support cmake make libgtest-dev
-    git dpkg-dev file unicode-data) ;;
+    git dpkg-dev file unicode-data libtomlplusplus-dev nlohmann-json3-dev libyaml-dev:arm64) ;;
   *)
     echo "test-preset: no preset named '$preset'" >&2
     exit 2

@@ -1,0 +1,15 @@
+#include "app/session_contract.h"
+
+#include "contract/find.h"
+
+Expected<Contract> LoadSessionContract() {
+  Expected<ConfigPlaces> places = PlacesOfThisProcess();
+  if (!places.ok()) return places.error();
+  return FindContract(places.value());
+}
+
+std::string NotesText(const Contract& contract) {
+  std::string text;
+  for (const std::string& note : contract.notes) text.append(note).append("\n");
+  return text;
+}

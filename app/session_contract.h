@@ -1,0 +1,18 @@
+// The contract of this run: found from the current directory and the environment, and read
+// once, before anything asks or checks.
+#ifndef CCOMMIT_APP_SESSION_CONTRACT_H_
+#define CCOMMIT_APP_SESSION_CONTRACT_H_
+
+#include <string>
+
+#include "base/error.h"
+#include "contract/contract.h"
+
+// The contract that applies here (contract/find.h), or the one-line failure of the file that
+// describes it.
+Expected<Contract> LoadSessionContract();
+
+// The contract's notes, one line each, for standard error; empty without notes.
+std::string NotesText(const Contract& contract);
+
+#endif  // CCOMMIT_APP_SESSION_CONTRACT_H_

@@ -190,6 +190,18 @@ s_start="$results/contract-samples-start"
   echo "|---|---|---|---|---|---|"
   "$harness" memory "$s_session" "session with a fake git, this tree / $base_rev" fake-now fake-base
   echo
+  echo "| run, no file | instructions (callgrind) | page faults (median, session with a fake git) | text size |"
+  echo "|---|---|---|---|"
+  for build_name in base now; do
+    binary=${!build_name}
+    job=fake-$build_name
+    read -r _ _ flt < <("$harness" medians "$s_session" "$job")
+    printf '| `-dry-run`, %s | %s | %s | %s bytes |\n' \
+      "$( [ $build_name = base ] && echo "$base_rev" || echo 'this tree' )" \
+      "$(instructions "$scratch/tree-none" "$binary" -dry-run)" "$flt" \
+      "$(size "$binary" | awk 'NR == 2 { print $1 }')"
+  done
+  echo
   echo "(b) Start-up with a file of ${#types[@]} types and ${#scopes[@]} scopes, against the same"
   echo "run in a work tree without one, in the same $start_rounds interleaved rounds (no git on"
   echo "PATH). The difference is taken per round."

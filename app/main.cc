@@ -17,12 +17,14 @@
 #include "base/fd_io.h"
 #include "base/process_state.h"
 #include "base/read_file.h"
+#include "commit/amended.h"
 #include "commit/commit.h"
 #include "commit/kept.h"
 #include "commit/log.h"
 #include "commit/preflight.h"
 #include "message/check.h"
 #include "message/layout.h"
+#include "message/prefill.h"
 #include "message/questions.h"
 #include "message/report.h"
 
@@ -69,12 +71,20 @@ int PrintKept(const GitRequest& values, const GitRequest& given) {
   return 0;
 }
 
-// The contract of this run, its notes printed on standard error; nothing, with its failure
-// printed, when the file that describes it cannot be read.
-std::optional<Contract> LoadContract() {
-  Expected<Contract> contract = LoadSessionContract();
+// The contract of this run, its notes printed on standard error. Without one, the exit
+// status: 2 when the text of the file that describes it is wrong (its one-line failure on
+// standard error, as an option error is told), 1 when the system failed (the failure line, as
+// any other failure).
+std::optional<Contract> LoadContract(int& status) {
+  bool file_fault = false;
+  Expected<Contract> contract = LoadSessionContract(&file_fault);
   if (!contract.ok()) {
-    WriteErr(contract.error().text() + "\n");
+    if (file_fault) {
+      WriteErr(contract.error().text() + "\n");
+    } else {
+      PrintFailure(contract.error());
+    }
+    status = file_fault ? kExitUsage : kExitFailure;
     return std::nullopt;
   }
   if (!contract.value().notes.empty()) WriteErr(NotesText(contract.value()));
@@ -119,14 +129,22 @@ int Run(int argc, char** argv) {
     return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
   }
   // Everything below asks or checks by the contract, read before the first question.
-  const std::optional<Contract> contract = LoadContract();
-  if (!contract) return kExitUsage;
-  if (options.check_range) return CheckRange(operands, *contract);
+  int contract_status = 0;
+  const std::optional<Contract> contract = LoadContract(contract_status);
+  if (!contract) return contract_status;
+  if (options.check_range) return CheckRange(operands, *contract, options.verbose, program);
   if (options.check) return CheckFile(operands, *contract);
 
   // The reader lasts as long as the questions: a terminal is as it was again before anything
   // else is printed or run.
   std::unique_ptr<AnswerReader> reader = OpenAnswerReader();
+  // -amend on the line editor starts from the answers of the message it replaces, each ready
+  // to edit. The type question needs its answer at the first prompt, so git runs before it.
+  if (options.amend && reader->edits()) {
+    if (const std::optional<std::string> old = ReadHeadMessage()) {
+      reader->StartFrom(PrefilledAnswers(*old, contract->closes_prefix));
+    }
+  }
   // On a terminal, git's certain refusal is found out while the first answer is typed: the
   // check starts once the first prompt is shown, so that it never delays it.
   std::optional<Preflight> preflight;

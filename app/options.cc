@@ -29,6 +29,7 @@ constexpr Switch kSwitches[] = {
     {"version", "显示版本号", &Options::version},
     {"check", "检查文件(缺省为标准输入)中的提交信息是否符合格式", &Options::check},
     {"check-range", "检查 git log 所列各提交的信息是否符合格式", &Options::check_range},
+    {"verbose", "与 -check-range 同用: 为每个不符合格式的提交显示完整报告", &Options::verbose},
 };
 
 constexpr std::string_view kTrueValues[] = {"1", "t", "T", "TRUE", "true", "True"};

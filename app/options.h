@@ -20,6 +20,7 @@ struct Options : GitRequest {
   bool dry_run = false;  // print the message instead of committing it
   bool check = false;        // check the message in a file or standard input instead
   bool check_range = false;  // check the messages of the commits git log lists instead
+  bool verbose = false;      // with -check-range, the full report of every failing commit
 
   bool operator==(const Options&) const = default;
 };

@@ -195,6 +195,7 @@ TEST(UsageText, ListsTheSwitchesSortedByName) {
       "  -no-verify\n    \t跳过pre-commit和commit-msg钩子\n"
       "  -retry\n    \t重新提交上次被拒绝的提交信息\n"
       "  -signoff\n    \t在提交信息末尾添加Signed-off-by行\n"
+      "  -verbose\n    \t与 -check-range 同用: 为每个不符合格式的提交显示完整报告\n"
       "  -version\n    \t显示版本号\n";
   EXPECT_EQ(UsageText("./bin/ccommit"), "Usage of ./bin/ccommit:\n" + entries);
 }

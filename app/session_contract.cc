@@ -2,10 +2,11 @@
 
 #include "contract/find.h"
 
-Expected<Contract> LoadSessionContract() {
+Expected<Contract> LoadSessionContract(bool* file_fault) {
+  *file_fault = false;
   Expected<ConfigPlaces> places = PlacesOfThisProcess();
   if (!places.ok()) return places.error();
-  return FindContract(places.value());
+  return FindContract(places.value(), file_fault);
 }
 
 std::string NotesText(const Contract& contract) {

@@ -33,6 +33,8 @@ class TerminalReader : public AnswerReader {
   bool end_is_final() const override { return true; }
   void Answered() override;
   void AfterFirstPrompt(std::function<void()> task) override { after_prompt_ = std::move(task); }
+  bool edits() const override { return true; }
+  void StartFrom(std::vector<std::string> texts) override { initial_ = std::move(texts); }
 
  private:
   // Draws prompt and line again (from a fresh place when place_ is one).
@@ -50,6 +52,7 @@ class TerminalReader : public AnswerReader {
   ScreenPlace drawn_;
   bool ended_ = false;  // the terminal's input has ended for good
   std::function<void()> after_prompt_;  // run once the first prompt is drawn
+  std::vector<std::string> initial_;    // the texts the questions start from (StartFrom)
 };
 
 void TerminalReader::Draw(std::string_view prompt, const LineEditor& editor) {
@@ -65,7 +68,10 @@ void TerminalReader::Leave() {
 }
 
 Expected<AnswerLine> TerminalReader::Ask(std::string_view prompt, size_t index) {
-  LineEditor editor(history_.For(index));
+  // A question asked again starts from its text again: a pre-filled type that is not in
+  // the list is then there to be corrected.
+  LineEditor editor(history_.For(index),
+                    index < initial_.size() ? initial_[index] : std::string());
   drawn_ = ScreenPlace{};
   Draw(prompt, editor);
   if (after_prompt_) std::exchange(after_prompt_, nullptr)();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
 
 #include "base/fd_io.h"
@@ -39,6 +40,20 @@ Expected<std::string> ReadOrThrow(int fd, const std::string& name) {
 
 Expected<std::string> ReadToEnd(int fd, const std::string& name) {
   return UnlessOutOfMemory("read " + name, [&] { return ReadOrThrow(fd, name); });
+}
+
+Expected<std::optional<std::string>> ReadFileIfExists(const std::string& path) {
+  const SysResult opened =
+      RetryOnInterrupt([&path] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (opened.failed()) {
+    if (opened.error == ENOENT || opened.error == ENOTDIR) return std::optional<std::string>();
+    return Error::Failure("open " + path + ": " + ErrnoText(opened.error));
+  }
+  const int fd = static_cast<int>(opened.value);
+  Expected<std::string> data = ReadToEnd(fd, path);
+  close(fd);
+  if (!data.ok()) return data.error();
+  return std::optional<std::string>(std::move(data.value()));
 }
 
 Expected<std::string> ReadFile(const std::string& path) {

@@ -79,18 +79,21 @@ if [ "$commitlint_status" != 1 ]; then
   exit 1
 fi
 
-# ccommit alone: a stand-in git that writes git log's output, saved once per size, so that
-# the peak memory is ccommit's own (the stand-in is cat, a few hundred KiB).
+# ccommit alone: a stand-in git that writes git log's output in ccommit's format (hash and
+# parents, then the message), saved once per size, so that the peak memory is ccommit's own
+# (the stand-in is cat, a few hundred KiB). The largest reaches the first commit, after which
+# ccommit asks git rev-parse where the shallow file is: the stand-in names one that does not
+# exist, as in a repository that is not shallow.
 sizes=(1000 10000 100000)
 mkdir -p "$scratch/standin"
 for n in "${sizes[@]}"; do
-  if [ ! -f "$scratch/log-$n" ]; then
-    (cd "$repo" && git log -z "--format=%h%x00%B" --no-show-signature -n "$n" main) \
-      >"$scratch/log-$n"
+  log="$scratch/log-parents-$n"
+  if [ ! -f "$log" ]; then
+    (cd "$repo" && git log -z "--format=%h %P%x00%B" --no-show-signature -n "$n" main) >"$log"
   fi
   mkdir -p "$scratch/standin/$n"
-  printf '#!/bin/sh\nexec %s %s\n' "$(command -v cat)" "$scratch/log-$n" \
-    >"$scratch/standin/$n/git"
+  printf '#!/bin/sh\nif [ "$1" = rev-parse ]; then echo %s; else exec %s %s; fi\n' \
+    "$scratch/no-shallow-file" "$(command -v cat)" "$log" >"$scratch/standin/$n/git"
   chmod +x "$scratch/standin/$n/git"
 done
 message="$scratch/message"
@@ -110,7 +113,7 @@ plan_line() { local IFS=$'\t'; echo "$*"; }
     plan_line "alone-commitlint-$n" "$commitlint_tree" - "PATH=$scratch/standin/$n" - "$ccommit" \
       -check-range main
   done
-  plan_line cat-100000 "$repo" - - - "$(command -v cat)" "$scratch/log-100000"
+  plan_line cat-100000 "$repo" - - - "$(command -v cat)" "$scratch/log-parents-100000"
 } >"$results/check-plan-alone"
 {
   plan_line check-file "$repo" - - - "$ccommit" -check "$message"

@@ -7,11 +7,13 @@
 
 namespace {
 
-// "hash|message" for each commit the splitter gives.
+// "hash|message" for each commit the splitter gives, with "hash*|message" for one without
+// parents.
 std::vector<std::string> Split(const std::vector<std::string_view>& pieces, std::string* rest) {
   std::vector<std::string> commits;
   LogSplitter splitter([&commits](const LoggedCommit& c) {
-    commits.push_back(std::string(c.hash) + "|" + std::string(c.message));
+    commits.push_back(std::string(c.hash) + (c.has_parents ? "" : "*") + "|" +
+                      std::string(c.message));
   });
   for (std::string_view piece : pieces) splitter.Feed(piece);
   *rest = splitter.rest();
@@ -21,8 +23,9 @@ std::vector<std::string> Split(const std::vector<std::string_view>& pieces, std:
 using namespace std::string_literals;
 
 TEST(LogSplitter, GivesEachCommitWhereverThePiecesBreak) {
-  const std::string output = "abc1234\0feat: x\n\nbody\n\0def5678\0\0" "0123456\0fix: y\n\0"s;
-  const std::vector<std::string> expected = {"abc1234|feat: x\n\nbody\n", "def5678|",
+  const std::string output =
+      "abc1234 def5678aa\0feat: x\n\nbody\n\0def5678 \0\0" "0123456 1111 2222\0fix: y\n\0"s;
+  const std::vector<std::string> expected = {"abc1234|feat: x\n\nbody\n", "def5678*|",
                                              "0123456|fix: y\n"};
   // Every way of cutting the output in two and in single bytes.
   for (size_t cut = 0; cut <= output.size(); ++cut) {
@@ -41,10 +44,10 @@ TEST(LogSplitter, KeepsWhatGitSaidApart) {
   std::string rest;
   EXPECT_EQ(Split({"fatal: bad revision 'nosuch'\n"}, &rest), std::vector<std::string>{});
   EXPECT_EQ(rest, "fatal: bad revision 'nosuch'\n");
-  EXPECT_EQ(Split({"warning: a\nwarning: b\nabc1234\0feat: x\0"s}, &rest),
+  EXPECT_EQ(Split({"warning: a\nwarning: b\nabc1234 1111\0feat: x\0"s}, &rest),
             std::vector<std::string>{"abc1234|feat: x"});
   EXPECT_EQ(rest, "warning: a\nwarning: b\n");
-  EXPECT_EQ(Split({"abc1234\0feat: x\0def\0partial"s}, &rest),
+  EXPECT_EQ(Split({"abc1234 1111\0feat: x\0def 1111\0partial"s}, &rest),
             std::vector<std::string>{"abc1234|feat: x"});
   EXPECT_EQ(rest, "partial");
 }
@@ -68,10 +71,71 @@ TEST(CommentCharFromConfig, TheLastValueGitWouldRead) {
 }
 
 TEST(GitLogArguments, RevisionsCannotBecomeOptionsOrPaths) {
-  const std::vector<std::string_view> revisions = {"origin/main..HEAD", "--all"};
-  EXPECT_EQ(GitLogArguments(revisions),
-            (std::vector<std::string>{"log", "-z", "--format=%h%x00%B", "--no-show-signature",
-                                      "--end-of-options", "origin/main..HEAD", "--all", "--"}));
+  const RangeArguments range = {{"--no-merges", "--since=2 weeks ago"}, {"origin/main..HEAD", "-x"}};
+  EXPECT_EQ(GitLogArguments(range),
+            (std::vector<std::string>{"log", "--no-merges", "--since=2 weeks ago", "-z",
+                                      "--format=%h %P%x00%B", "--no-show-signature",
+                                      "--end-of-options", "origin/main..HEAD", "-x", "--"}));
+}
+
+TEST(SplitRangeArguments, OnlyCommitLimitingOptionsReachGit) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::vector<std::string_view> options;    // when accepted
+    std::vector<std::string_view> revisions;  // when accepted
+    const char* refusal;                      // else
+  };
+  const Case cases[] = {
+      {{}, {}, {}, nullptr},
+      {{"origin/main..HEAD"}, {}, {"origin/main..HEAD"}, nullptr},
+      {{"a..b", "--no-merges", "^c", "--first-parent", "--since=2024-01-01", "--author=Ann <a@b>"},
+       {"--no-merges", "--first-parent", "--since=2024-01-01", "--author=Ann <a@b>"},
+       {"a..b", "^c"},
+       nullptr},
+      {{"--", "--max-count=5", "--", "HEAD"}, {"--max-count=5"}, {"HEAD"}, nullptr},
+      {{"--grep=--output=x"}, {"--grep=--output=x"}, {}, nullptr},
+      {{"--author="}, {"--author="}, {}, nullptr},
+      // What would change what git writes, where, or what it reads.
+      {{"HEAD", "--output=x"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not --output=x"},
+      {{"--format=%s"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not --format=%s"},
+      {{"--pretty=oneline"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not --pretty=oneline"},
+      {{"-p"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not -p"},
+      {{"-z"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not -z"},
+      {{"-n5"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not -n5"},
+      {{"--stdin"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not --stdin"},
+      {{"--not"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not --not"},
+      {{"--all"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not --all"},
+      {{"--no-merges-please"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not --no-merges-please"},
+      {{"---no-merges"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not ---no-merges"},
+      {{"--=x"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not --=x"},
+      {{"-"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not -"},
+      {{"-weird..HEAD"}, {}, {}, "-check-range passes only git log's commit-limiting options on to git, not -weird..HEAD"},
+      {{"--since", "yesterday"}, {}, {}, "-check-range: --since takes its value after '=': --since=VALUE"},
+      {{"--no-merges=true"}, {}, {}, "-check-range: --no-merges takes no value"},
+  };
+  for (const Case& c : cases) {
+    const Expected<RangeArguments> range = SplitRangeArguments(c.arguments);
+    const std::string name = testing::PrintToString(c.arguments);
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(range.ok()) << name << ": " << range.error().text();
+      EXPECT_EQ(range.value().options, c.options) << name;
+      EXPECT_EQ(range.value().revisions, c.revisions) << name;
+    } else {
+      ASSERT_FALSE(range.ok()) << name;
+      EXPECT_EQ(range.error().text(), c.refusal) << name;
+    }
+  }
+}
+
+TEST(NamesOneOf, AnAbbreviatedHashNamesTheCommitItBegins) {
+  const std::vector<std::string> shallow = {"21ba2ea8cedfbcf6cf464c77045818b79d93f9aa",
+                                            "045b68512c2e9b4c4bd9cd1cf5e1c8d3e7f9a001"};
+  EXPECT_TRUE(NamesOneOf("21ba2ea", shallow));
+  EXPECT_TRUE(NamesOneOf("045b68512c2e9b4c4bd9cd1cf5e1c8d3e7f9a001", shallow));
+  EXPECT_FALSE(NamesOneOf("21ba2eb", shallow));
+  EXPECT_FALSE(NamesOneOf("1ba2ea8", shallow));
+  EXPECT_FALSE(NamesOneOf("", shallow));
+  EXPECT_FALSE(NamesOneOf("21ba2ea", {}));
 }
 
 }  // namespace

@@ -64,17 +64,18 @@ Expected<std::optional<std::string>> Read(const std::string& path, Links links,
   return ReadFileIfAny(path, max_size, links);
 }
 
-Expected<std::optional<Contract>> FromToml(const std::string& path, Links links) {
+Expected<std::optional<Contract>> FromToml(const std::string& path, Links links, bool& invalid) {
   Expected<std::optional<std::string>> text = Read(path, links);
   if (!text.ok()) return text.error();
   if (!text.value()) return std::optional<Contract>();
   Expected<Contract> contract = ReadCcommitToml(path, *text.value());
+  invalid = !contract.ok();
   if (!contract.ok()) return contract.error();
   contract.value().source = path;
   return std::optional<Contract>(std::move(contract.value()));
 }
 
-Expected<std::optional<Contract>> FromCommitlint(const std::string& root) {
+Expected<std::optional<Contract>> FromCommitlint(const std::string& root, bool& invalid) {
   for (const CommitlintPlace& place : kCommitlintData) {
     const std::string path = Join(root, place.name);
     const bool package = place.form == CommitlintForm::kPackageJson;
@@ -83,6 +84,7 @@ Expected<std::optional<Contract>> FromCommitlint(const std::string& root) {
     if (!text.ok()) return text.error();
     if (!text.value()) continue;
     Expected<std::optional<Contract>> contract = ReadCommitlint(path, *text.value(), place.form);
+    invalid = !contract.ok();
     if (!contract.ok() || contract.value()) {
       if (contract.ok()) contract.value()->source = path;
       return contract;
@@ -113,12 +115,15 @@ Expected<ConfigPlaces> PlacesOfThisProcess() {
   return places;
 }
 
-Expected<Contract> FindContract(const ConfigPlaces& places) {
+Expected<Contract> FindContract(const ConfigPlaces& places, bool* invalid) {
+  bool unused = false;
+  bool& text_wrong = invalid != nullptr ? *invalid : unused;
+  text_wrong = false;
   if (const std::optional<std::string> root = WorkTreeRoot(places.start)) {
-    Expected<std::optional<Contract>> own = FromToml(Join(*root, ".ccommit.toml"), Links::kRefuse);
+    Expected<std::optional<Contract>> own = FromToml(Join(*root, ".ccommit.toml"), Links::kRefuse, text_wrong);
     if (!own.ok()) return own.error();
     if (own.value()) return std::move(*own.value());
-    Expected<std::optional<Contract>> team = FromCommitlint(*root);
+    Expected<std::optional<Contract>> team = FromCommitlint(*root, text_wrong);
     if (!team.ok()) return team.error();
     if (team.value()) return std::move(*team.value());
   }
@@ -131,7 +136,7 @@ Expected<Contract> FindContract(const ConfigPlaces& places) {
   }
   if (!config_home.empty()) {
     Expected<std::optional<Contract>> user =
-        FromToml(Join(config_home, "ccommit/config.toml"), Links::kFollow);
+        FromToml(Join(config_home, "ccommit/config.toml"), Links::kFollow, text_wrong);
     if (!user.ok()) return user.error();
     if (user.value()) return std::move(*user.value());
   }

@@ -28,7 +28,9 @@ struct ConfigPlaces {
 // The places of this process: its current directory and its environment.
 Expected<ConfigPlaces> PlacesOfThisProcess();
 
-// The contract that applies at places, or the failure of the file that describes it.
-Expected<Contract> FindContract(const ConfigPlaces& places);
+// The contract that applies at places, or the failure of the file that describes it. When
+// given, *invalid tells a file that was read but describes no contract (its text is wrong)
+// from one that could not be read (a failure of the system, not of the file's text).
+Expected<Contract> FindContract(const ConfigPlaces& places, bool* invalid = nullptr);
 
 #endif  // CCOMMIT_CONTRACT_FIND_H_

@@ -382,6 +382,10 @@ class Drawer {
       if (at <= mark && mark < at + c.length) *marked = spot_;
       if (shown_as_is) {
         out_.append(text.substr(at, c.length));
+      } else if (text[at] == '\n') {
+        // A line break of a text given to the editor (an amended body's paragraphs): a mark
+        // of its own, so that it is not taken for a damaged byte.
+        out_ += "\x1b[7m\xe2\x86\xb5\x1b[27m";
       } else {
         out_ += "\x1b[7m\xef\xbf\xbd\x1b[27m";
       }

@@ -143,8 +143,9 @@ struct ScreenPlace {
 // further rows: a wide character that does not fit on a row starts the next one. Columns are
 // counted with the text library's display widths; every byte that is not valid UTF-8, and
 // every control character (C0, DEL, C1) that a line given to the editor might hold, is shown
-// as U+FFFD in reverse video and takes one column: nothing in the line can act on the
-// terminal. The prompt holds no control character. Rows end with an explicit CR LF, so that
+// as U+FFFD in reverse video and takes one column, but a line feed (the paragraphs of an
+// amended body) as U+21B5 (a return arrow) in reverse video: nothing in the line can act on
+// the terminal. The prompt holds no control character. Rows end with an explicit CR LF, so that
 // the drawing does not depend on the terminal's automatic margins; when the cursor is after
 // the last character of a full row, a CR LF puts it at the start of the next one, where the
 // terminal would put the next character. Fewer than 2 columns are drawn as 2, the least that

@@ -346,6 +346,8 @@ TEST(RenderLine, DrawsWrappedRowsAndPlacesTheCursor) {
        "\r\x1b[J> ab\u0301\r\nc", {2, 1}},
       {"invalid bytes and controls shown in reverse video", "", "a\xff\x01", 3, 10, {},
        "\r\x1b[Ja\x1b[7m\xef\xbf\xbd\x1b[27m\x1b[7m\xef\xbf\xbd\x1b[27m", {1, 0}},
+      {"a line feed shown as a return arrow in reverse video", "", "a\n\nb", 4, 10, {},
+       "\r\x1b[Ja\x1b[7m\u21b5\x1b[27m\x1b[7m\u21b5\x1b[27mb", {1, 0}},
       {"one column is drawn as two", "", "中a", 4, 1, {}, "\r\x1b[J中\r\na", {2, 1}},
       {"no columns are drawn as two", "", "ab", 2, 0, {}, "\r\x1b[Jab\r\n", {2, 1, true}},
   };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 
@@ -42,6 +43,15 @@ class AnswerReader {
 
   // Every question has its answer; a reader may remember them for later sessions.
   virtual void Answered() {}
+
+  // Whether a question can be shown with an answer ready to edit (the line editor): only
+  // then are texts for StartFrom worth finding.
+  virtual bool edits() const { return false; }
+
+  // The texts the questions start from, by index of Questions: each is shown ready to edit,
+  // the cursor at its end, so that Enter keeps it; an empty or missing one starts empty, as
+  // every question does without this. A reader that does not edit ignores them.
+  virtual void StartFrom(std::vector<std::string> /*texts*/) {}
 
   // Runs task once, as soon as the first prompt is on the screen, so that work that must not
   // delay it (git's early check) starts after it. A reader that draws no prompt of its own

@@ -1,6 +1,7 @@
 // -check and -check-range as a user, a commit-msg hook and a CI step run them: exit statuses,
 // the report, git's comment character and scissors line, the commit-msg hook refusing and
-// accepting plain git commits, and ranges of real commits.
+// accepting plain git commits, ranges of real commits with git's limiting options and the
+// verbose report, and ranges in shallow and single-branch clones.
 
 #include <unistd.h>
 
@@ -380,8 +381,8 @@ TEST_F(CheckWithGitTest, CheckRangePassesOnGitsRefusal) {
   const Case cases[] = {
       {"unknown revision", {"-check-range", "nosuch..HEAD"}, "",
        "fatal: bad revision 'nosuch..HEAD'\n"},
-      {"an option is not a revision", {"-check-range", "--", "--output=x"}, "",
-       "fatal: bad revision '--output=x'\n"},
+      {"a revision is never an option", {"-check-range", "refs/heads/--output=x"}, "",
+       "fatal: bad revision 'refs/heads/--output=x'\n"},
       {"a path is not a revision", {"-check-range", "notes.txt"}, "",
        "fatal: bad revision 'notes.txt'\n"},
       {"no repository", {"-check-range", "HEAD"}, sandbox_.Path("elsewhere"),
@@ -394,6 +395,244 @@ TEST_F(CheckWithGitTest, CheckRangePassesOnGitsRefusal) {
     EXPECT_EQ(result.err, "") << c.name;
   }
   EXPECT_EQ(access(sandbox_.Path("repo/x").c_str(), F_OK), -1);
+}
+
+// Commits on the current branch of the repository in dir, each with its message; the short
+// hashes, in order.
+class RangeTest : public CheckWithGitTest {
+ protected:
+  std::vector<std::string> CommitAll(const std::vector<std::string>& messages,
+                                     const std::string& dir = "") {
+    std::vector<std::string> hashes;
+    for (const std::string& message : messages) {
+      Git({"commit", "--allow-empty", "-q", "--cleanup=verbatim", "-m", message}, dir);
+      hashes.push_back(TrimAscii(Git({"log", "-1", "--format=%h"}, dir).out));
+    }
+    return hashes;
+  }
+
+  // A line of -check-range for a commit whose first line is subject, breaking rules.
+  static std::string Line(const std::string& hash, const std::string& subject,
+                          const std::string& rules) {
+    return hash + " " + subject + " [" + rules + "]\n";
+  }
+};
+
+TEST_F(RangeTest, GitsLimitingOptionsComeAfterTheRevisionsOrAfterTheDoubleDash) {
+  const std::vector<std::string> start = CommitAll({"chore: start"});
+  Git({"checkout", "-q", "-b", "topic"});
+  const std::vector<std::string> topic = CommitAll({"topic work", "feat: topic"});
+  Git({"checkout", "-q", "-"});
+  const std::vector<std::string> main = CommitAll({"main work"});
+  Git({"merge", "-q", "--no-ff", "-m", "merge topic in", "topic"});
+  const std::string merge = TrimAscii(Git({"log", "-1", "--format=%h"}).out);
+  Run(git_, {"-c", "user.name=Other", "commit", "--allow-empty", "-q", "-m", "other's change"});
+  const std::string other = TrimAscii(Git({"log", "-1", "--format=%h"}).out);
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::string other_line = Line(other, "other's change", "header");
+  const std::string merge_line = Line(merge, "merge topic in", "header");
+  const std::string main_line = Line(main[0], "main work", "header");
+  const std::string topic_line = Line(topic[0], "topic work", "header");
+  const Case cases[] = {
+      {{"-check-range", start[0] + "..HEAD"},
+       other_line + merge_line + main_line + topic_line + "检查了 5 个提交, 其中 4 个不符合格式\n"},
+      {{"-check-range", start[0] + "..HEAD", "--no-merges"},
+       other_line + main_line + topic_line + "检查了 4 个提交, 其中 3 个不符合格式\n"},
+      {{"-check-range", start[0] + "..", "--first-parent"},
+       other_line + merge_line + main_line + "检查了 3 个提交, 其中 3 个不符合格式\n"},
+      {{"-check-range", "--", "--author=Other", "--max-count=5"},
+       other_line + "检查了 1 个提交, 其中 1 个不符合格式\n"},
+      {{"-check-range", "HEAD", "--", "--since=2000-01-01", "--grep=work", "--invert-grep",
+        "--merges"},
+       merge_line + "检查了 1 个提交, 其中 1 个不符合格式\n"},
+      {{"-check-range", "--", "--until=2000-01-01"}, "检查了 0 个提交, 其中 0 个不符合格式\n"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Ccommit(c.args);
+    EXPECT_EQ(result.out, c.out) << testing::PrintToString(c.args);
+    EXPECT_EQ(result.err, "") << testing::PrintToString(c.args);
+  }
+}
+
+// Only the options that limit which commits are listed reach git: nothing that changes what it
+// writes, where it writes, or what it reads.
+TEST_F(RangeTest, OptionsThatChangeWhatGitDoesAreRefused) {
+  CommitAll({"chore: start", "update notes"});
+  const std::string reason = "-check-range passes only git log's commit-limiting options on to git, not ";
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // the first line on standard error
+  };
+  const Case cases[] = {
+      {{"-check-range", "HEAD", "--output=x"}, reason + "--output=x"},
+      {{"-check-range", "--", "--output", "x"}, reason + "--output"},
+      {{"-check-range", "HEAD", "--format=feat: %h"}, reason + "--format=feat: %h"},
+      {{"-check-range", "HEAD", "--pretty=format:feat: x"}, reason + "--pretty=format:feat: x"},
+      {{"-check-range", "HEAD", "-p"}, reason + "-p"},
+      {{"-check-range", "HEAD", "-z"}, reason + "-z"},
+      {{"-check-range", "HEAD", "-n1"}, reason + "-n1"},
+      {{"-check-range", "HEAD", "--stdin"}, reason + "--stdin"},
+      {{"-check-range", "HEAD", "--not", "HEAD~1"}, reason + "--not"},
+      {{"-check-range", "HEAD", "--since", "yesterday"},
+       "-check-range: --since takes its value after '=': --since=VALUE"},
+      {{"-check-range", "HEAD", "--no-merges=yes"}, "-check-range: --no-merges takes no value"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Ccommit(c.args);
+    EXPECT_EQ(result.Describe(), "exit 2") << c.line;
+    EXPECT_TRUE(result.err.starts_with(c.line + "\nUsage of ")) << result.err;
+    EXPECT_EQ(result.out, "") << c.line;
+  }
+  EXPECT_EQ(access(sandbox_.Path("repo/x").c_str(), F_OK), -1);
+}
+
+TEST_F(RangeTest, VerboseGivesTheFullReportUnderEachFailingCommit) {
+  const std::vector<std::string> messages = {"chore: start", "update notes",
+                                             "Fix(核心):修复\n正文", "docs: fine"};
+  const std::vector<std::string> hashes = CommitAll(messages);
+  // The report that -check gives for the same message, with an empty line after it.
+  auto report = [&](const std::string& message) {
+    sandbox_.WriteFile("message.txt", message + "\n");
+    const Result checked = Ccommit({"-check", sandbox_.Path("message.txt")});
+    EXPECT_EQ(checked.Describe(), "exit 1");
+    return checked.out + "\n";
+  };
+  const std::string expected = Line(hashes[2], "Fix(核心):修复", "type, colon-space, blank-line") +
+                               report(messages[2]) + Line(hashes[1], "update notes", "header") +
+                               report(messages[1]) + "检查了 4 个提交, 其中 2 个不符合格式\n";
+  for (const auto& args : {std::vector<std::string>{"-check-range", "-verbose"},
+                           std::vector<std::string>{"-verbose", "-check-range", "HEAD"}}) {
+    const Result result = Ccommit(args);
+    EXPECT_EQ(result.Describe(), "exit 1");
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_NE(expected.find("    Fix(核心):修复\n              ^\n"), std::string::npos) << expected;
+  const Result passing = Ccommit({"-check-range", "-verbose", "HEAD~1.."});
+  EXPECT_EQ(passing.Describe(), "exit 0");
+  EXPECT_EQ(passing.out, "检查了 1 个提交, 其中 0 个不符合格式\n");
+}
+
+// Clones of a repository whose main branch has six commits (two failing) and whose topic
+// branch adds three (one failing) on its third commit: shallow, single-branch and full, as a
+// CI checkout makes them.
+class ClonedRangeTest : public RangeTest {
+ protected:
+  void SetUp() override {
+    RangeTest::SetUp();
+    if (IsSkipped()) return;
+    Git({"checkout", "-q", "-b", "main"});
+    main_ = CommitAll({"chore: start", "first notes", "docs: more"});
+    Git({"checkout", "-q", "-b", "topic"});
+    topic_ = CommitAll({"feat: one", "second notes", "fix: two"});
+    Git({"checkout", "-q", "main"});
+    const std::vector<std::string> later = CommitAll({"docs: later", "third notes", "test: x"});
+    main_.insert(main_.end(), later.begin(), later.end());
+    url_ = "file://" + repo_;
+  }
+
+  // A clone of the topic branch in dir with the extra arguments of git clone.
+  std::string Clone(const std::string& dir, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"clone", "-q", "--branch", "topic"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(url_);
+    args.push_back(sandbox_.Path(dir));
+    Git(args, sandbox_.root());
+    return sandbox_.Path(dir);
+  }
+
+  std::string url_;
+  std::vector<std::string> main_;
+  std::vector<std::string> topic_;
+};
+
+TEST_F(ClonedRangeTest, AFullCloneGivesTheVerdictsOfTheOriginal) {
+  const std::string full = Clone("full", {});
+  const Result result = Ccommit({"-check-range", "origin/main..HEAD"}, "", full);
+  EXPECT_EQ(result.Describe(), "exit 1");
+  EXPECT_EQ(result.out, Line(topic_[1], "second notes", "header") +
+                            "检查了 3 个提交, 其中 1 个不符合格式\n");
+  // The whole history reaches the first commit, which is no cut.
+  const Result whole = Ccommit({"-check-range", "origin/main"}, "", full);
+  EXPECT_EQ(whole.Describe(), "exit 1");
+  EXPECT_TRUE(whole.out.ends_with("检查了 6 个提交, 其中 2 个不符合格式\n")) << whole.out;
+}
+
+TEST_F(ClonedRangeTest, AShallowCloneIsRefusedWhereTheWalkReachesTheCut) {
+  const std::string fetch_hint =
+      "; fetch all of it: git fetch --unshallow (in CI: fetch-depth: 0 for GitHub Actions' "
+      "checkout, GIT_DEPTH: 0 for GitLab)\n";
+  const std::string shallow = Clone("shallow", {"--depth=1", "--no-single-branch"});
+  struct Case {
+    std::vector<std::string> args;
+    std::string cwd;
+    std::string out;
+  };
+  const std::string cut_at_head = "the history is cut off at commit " + topic_[2] +
+                                  " (a shallow clone), so the range cannot be checked whole" +
+                                  fetch_hint;
+  const Case cases[] = {
+      // What the issue saw: one commit checked, and a pass.
+      {{"-check-range", "origin/main..HEAD"}, shallow, cut_at_head},
+      {{"-check-range"}, shallow, cut_at_head},
+      {{"-check-range", "-verbose", "HEAD", "--no-merges"}, shallow, cut_at_head},
+  };
+  for (const Case& c : cases) {
+    const Result result = Ccommit(c.args, "", c.cwd);
+    EXPECT_EQ(result.Describe(), "exit 3") << testing::PrintToString(c.args);
+    EXPECT_EQ(result.out, c.out) << testing::PrintToString(c.args);
+    EXPECT_EQ(result.err, "");
+  }
+  // A range that stops above the cut is whole.
+  const std::string deeper = Clone("deeper", {"--depth=2"});
+  const Result above = Ccommit({"-check-range", "HEAD~1.."}, "", deeper);
+  EXPECT_EQ(above.Describe(), "exit 0") << above.out;
+  EXPECT_EQ(above.out, "检查了 1 个提交, 其中 0 个不符合格式\n");
+  const Result reaching = Ccommit({"-check-range"}, "", deeper);
+  EXPECT_EQ(reaching.Describe(), "exit 3");
+  EXPECT_EQ(reaching.out, "the history is cut off at commit " + topic_[1] +
+                              " (a shallow clone), so the range cannot be checked whole" + fetch_hint);
+
+  // In a linked worktree, whose shallow file is the main worktree's.
+  Git({"worktree", "add", "-q", sandbox_.Path("linked"), "HEAD"}, shallow);
+  const Result linked = Ccommit({"-check-range"}, "", sandbox_.Path("linked"));
+  EXPECT_EQ(linked.Describe(), "exit 3");
+  EXPECT_EQ(linked.out, cut_at_head);
+
+  // Fetching the rest makes the range whole.
+  Git({"fetch", "-q", "--unshallow"}, shallow);
+  const Result whole = Ccommit({"-check-range", "origin/main..HEAD"}, "", shallow);
+  EXPECT_EQ(whole.Describe(), "exit 1");
+  EXPECT_EQ(whole.out, Line(topic_[1], "second notes", "header") +
+                           "检查了 3 个提交, 其中 1 个不符合格式\n");
+}
+
+// Only the excluded side cut off: the walk runs on below the fork, down to the first commit.
+TEST_F(ClonedRangeTest, ACutOffBaseIsRefusedToo) {
+  const std::string clone = Clone("clone", {"--single-branch"});
+  Git({"fetch", "-q", "--depth=1", "origin", "main:refs/remotes/origin/main"}, clone);
+  const Result result = Ccommit({"-check-range", "origin/main..HEAD"}, "", clone);
+  EXPECT_EQ(result.Describe(), "exit 3") << result.out;
+  EXPECT_TRUE(result.out.ends_with(
+      "the history is cut off (a shallow clone) and the range reaches the first commit " +
+      main_[0] + ", so it may hold commits that it should leave out; fetch all of it: git fetch "
+      "--unshallow (in CI: fetch-depth: 0 for GitHub Actions' checkout, GIT_DEPTH: 0 for "
+      "GitLab)\n")) << result.out;
+}
+
+TEST_F(ClonedRangeTest, ASingleBranchCloneGivesGitsRefusal) {
+  const std::string clone = Clone("single", {"--single-branch"});
+  const Result result = Ccommit({"-check-range", "origin/main..HEAD"}, "", clone);
+  EXPECT_EQ(result.Describe(), "exit 128");
+  EXPECT_EQ(result.out, "fatal: bad revision 'origin/main..HEAD'\n");
+  // Naming the base by its hash works there: the topic's history is whole.
+  const Result by_hash = Ccommit({"-check-range", main_[2] + "..HEAD"}, "", clone);
+  EXPECT_EQ(by_hash.Describe(), "exit 1");
+  EXPECT_EQ(by_hash.out, Line(topic_[1], "second notes", "header") +
+                             "检查了 3 个提交, 其中 1 个不符合格式\n");
 }
 
 }  // namespace

@@ -310,6 +310,14 @@ constexpr Fault kENOSYS{"ENOSYS", "function not implemented"};
 bool OnStandardDescriptor(std::string_view args) {
   return args.starts_with("0,") || args.starts_with("1,") || args.starts_with("2,");
 }
+bool OnConfigurationFile(std::string_view args) {
+  for (const std::string_view name : {"/.ccommit.toml\"", "/package.json\"", "/.commitlintrc",
+                                      "/ccommit/config.toml\""}) {
+    if (args.find(name) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 bool OnDevNull(std::string_view args) { return args.find("\"/dev/null\"") != std::string::npos; }
 bool NonBlocking(std::string_view args) { return args.find("GRND_NONBLOCK") != std::string::npos; }
 
@@ -345,6 +353,9 @@ const std::vector<Rule>& Rules() {
        "left out: reads a limit of the process itself; cannot fail"},
       {"readlink", Role::kCcommit, nullptr, {kENOENT, kEACCES}, {},
        "/proc/self/exe at start-up: /proc not mounted, or hidden"},
+      {"getcwd", Role::kCcommit, nullptr, {kENOENT, kEACCES}, {},
+       "the current directory, where the configuration is looked for from: removed, or a "
+       "directory above it that cannot be read"},
       {"getrandom", Role::kCcommit, NonBlocking, {kENOSYS, kEAGAIN}, {},
        "the allocator's seed, without waiting: a kernel older than 3.17, entropy not ready"},
       {"getrandom", Role::kCcommit, nullptr, {kENOSYS}, {kEINTR},
@@ -370,6 +381,10 @@ const std::vector<Rule>& Rules() {
        "be made), the reader gone (ends by SIGPIPE); EAGAIN as from a non-blocking descriptor"},
       {"write", Role::kCcommit, nullptr, {kENOSPC, kEDQUOT, kEFBIG, kEIO}, {kEINTR},
        "the message file"},
+      {"openat", Role::kCcommit, OnConfigurationFile, {kEACCES, kEMFILE, kENFILE, kENOMEM},
+       {kEINTR},
+       "a configuration file that may describe the team's rules: one that cannot be read is a "
+       "failure, never a silent fall back to other rules"},
       {"openat", Role::kCcommit, OnDevNull, {kEMFILE, kENFILE, kENOMEM, kEACCES}, {kEINTR},
        "the null device for git's standard input"},
       {"openat", Role::kCcommit, nullptr,

@@ -101,6 +101,12 @@ class Session:
         with open(os.path.join(bin_dir, "ccommit"), "w") as script:
             script.write('#!/bin/sh\nexec %s %s "$@"\n' % (WRAPPER, shlex.quote(CCOMMIT)))
         os.chmod(os.path.join(bin_dir, "ccommit"), 0o755)
+        # git as the shell and ccommit find it: the real one, each run's arguments recorded.
+        self.runs_file = os.path.join(self.dir, "git-runs")
+        with open(os.path.join(bin_dir, "git"), "w") as script:
+            script.write('#!/bin/sh\necho "$*" >> %s\nexec %s "$@"\n'
+                         % (shlex.quote(self.runs_file), shlex.quote(shutil.which("git"))))
+        os.chmod(os.path.join(bin_dir, "git"), 0o755)
         self.env = {
             "PATH": bin_dir + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
             "TERM": "xterm-256color",
@@ -130,6 +136,14 @@ class Session:
     def git(self, *args):
         return subprocess.run(["git", "-C", self.repo, *args], env=self.env, check=True,
                               capture_output=True).stdout
+
+    def git_runs(self):
+        """The arguments of every git run so far, one text each."""
+        try:
+            with open(self.runs_file) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
 
     def close(self):
         try:
@@ -438,6 +452,100 @@ class ScreenTest(unittest.TestCase):
         s.wait_text("此项为必填, 请输入内容")
         s.answer(SCOPE_PROMPT, "scope\rsubject\r\r\r\r")
         s.wait_text("feat(scope): subject")
+        self.assertEqual(s.finished(), 0)
+
+    def commit_to_amend(self, message):
+        """Commits message with git itself, then stages a change for the amended commit."""
+        s = self.s
+        with open(os.path.join(s.dir, "old-message"), "w") as f:
+            f.write(message)
+        s.git("commit", "-q", "-F", os.path.join(s.dir, "old-message"))
+        with open(os.path.join(s.repo, "file"), "a") as f:
+            f.write("more\n")
+        s.git("add", "file")
+        return s.message()
+
+    def keep(self, prompt, old):
+        """Waits for prompt with the old answer ready to edit, the cursor at its end, and keeps
+        it with Enter."""
+        s = self.s
+        s.wait_edit(prompt + old, width(prompt + old))
+        s.type("\r")
+
+    def test_amend_keeps_every_old_answer_with_enter(self):
+        s = self.s
+        old = self.commit_to_amend(
+            "fix(解析器): keep quotes\n\nfirst paragraph\n\n    indented second\n\n"
+            "BREAKING CHANGE: no more --raw\n\nCloses fix #12, #13")
+        s.run("-amend")
+        self.keep(TYPE_PROMPT, "fix")
+        self.keep(SCOPE_PROMPT, "解析器")
+        self.keep(SUBJECT_PROMPT, "keep quotes")
+        # The paragraphs' line breaks are drawn as return arrows, in reverse video.
+        self.keep(BODY_PROMPT, "first paragraph\u21b5\u21b5    indented second")
+        s.wait_text(BREAKING_PROMPT)
+        s.wait("the breaking change ready to edit",
+               lambda: s.cursor_line().endswith("(选填): no more --raw"))
+        s.type("\r")
+        self.keep(CLOSES_PROMPT, "#12, #13")
+        self.assertEqual(s.finished(), 0)
+        self.assertEqual(s.message(), old)
+        self.assertEqual(s.git("show", "-s", "--format=%s", "HEAD~0").decode(),
+                         "fix(解析器): keep quotes\n")
+        self.assertEqual(s.git("cat-file", "-p", "HEAD:file").decode(), "content\nmore\n")
+        # One git run read the old message, before the commit; piped answers need none.
+        os.remove(s.runs_file)
+        s.type('clear; printf "1\\nx\\ny\\n\\n\\n\\n" | ccommit -amend -dry-run\r')
+        s.wait_text("feat(x): y")
+        self.assertEqual(s.wait_prompt(), 0)
+        self.assertEqual([run for run in s.git_runs() if run.startswith("log")], [])
+
+    def test_amend_changes_one_answer_and_up_still_walks_the_history(self):
+        s = self.s
+        self.commit_to_amend("feat(ui): dark mode\n\nSigned-off-by: A <a@example.org>\n")
+        history = os.path.join(s.env["XDG_STATE_HOME"], "ccommit")
+        os.makedirs(history)
+        with open(os.path.join(history, "history"), "w") as f:
+            f.write("2 remembered\n")
+        s.run("-amend")
+        self.keep(TYPE_PROMPT, "feat")
+        s.wait_edit(SCOPE_PROMPT + "ui", width(SCOPE_PROMPT + "ui"))
+        s.type(UP)
+        s.wait_edit(SCOPE_PROMPT + "remembered", width(SCOPE_PROMPT + "remembered"))
+        s.type("\x1b[B")  # Down: back to the old answer
+        self.keep(SCOPE_PROMPT, "ui")
+        s.wait_edit(SUBJECT_PROMPT + "dark mode", width(SUBJECT_PROMPT + "dark mode"))
+        s.type("\x15light mode\r")  # Ctrl-U empties the line
+        self.keep(BODY_PROMPT, "Signed-off-by: A <a@example.org>")
+        s.answer(BREAKING_PROMPT, "\r")
+        s.answer(CLOSES_PROMPT, "\r")
+        self.assertEqual(s.finished(), 0)
+        self.assertEqual(s.message(),
+                         "feat(ui): light mode\n\nSigned-off-by: A <a@example.org>\n")
+        self.assertEqual(len([run for run in s.git_runs() if run.startswith("log")]), 1)
+
+    def test_amend_offers_a_type_out_of_the_list_and_a_header_of_another_shape(self):
+        s = self.s
+        self.commit_to_amend("build(ci): cache the toolchain\n")
+        s.run("-amend", "-dry-run")
+        self.keep(TYPE_PROMPT, "build")
+        s.wait_text("请输入 1 到 8 之间的编号或类型名称")
+        # Asked again, it starts from the old text again, to be corrected.
+        s.wait_edit(TYPE_PROMPT + "build", width(TYPE_PROMPT + "build"))
+        s.type("\x15chore\r")
+        self.keep(SCOPE_PROMPT, "ci")
+        self.keep(SUBJECT_PROMPT, "cache the toolchain")
+        s.type("\r\r\r")
+        s.wait_text("chore(ci): cache the toolchain")
+        self.assertEqual(s.finished(), 0)
+
+        s.git("commit", "-q", "--amend", "-m", "Update the toolchain")
+        s.run("-amend", "-dry-run")
+        s.answer(TYPE_PROMPT, "5\r")
+        s.answer(SCOPE_PROMPT, "ci\r")  # asked from empty
+        self.keep(SUBJECT_PROMPT, "Update the toolchain")
+        s.type("\r\r\r")
+        s.wait_text("refactor(ci): Update the toolchain")
         self.assertEqual(s.finished(), 0)
 
     def test_every_way_out_leaves_the_terminal_as_it_was(self):

@@ -18,20 +18,23 @@ preset=$1
 shift
 build=build-$preset
 
-# What each build needs. strace is for the system-call sweep and python3-pyte for the screen
-# tests, each skipped without it; unicode-data holds the Unicode data that the generated tables
-# are checked against. The parsers of the contract library (contract/CMakeLists.txt): the arm64
-# build takes the header-only ones from the build machine and libyaml from Debian's arm64
-# package (multiarch: tools/ensure-packages.sh adds the architecture).
+# What each build needs. strace is for the system-call sweep, python3-pyte for the screen
+# tests and python3-yaml for the READMEs' CI jobs, each skipped without it; unicode-data holds
+# the Unicode data that the generated tables are checked against. The parsers of the contract
+# library (contract/CMakeLists.txt): the arm64 build takes the header-only ones from the build
+# machine and libyaml from Debian's arm64 package (multiarch: tools/ensure-packages.sh adds the
+# architecture).
 parsers=(libtomlplusplus-dev nlohmann-json3-dev libyaml-dev)
 case $preset in
   test | release | debug)
-    packages=(g++ cmake make libgtest-dev git strace unicode-data python3-pyte "${parsers[@]}") ;;
-  fallbacks) packages=(g++ cmake make libgtest-dev git unicode-data python3-pyte "${parsers[@]}") ;;
+    packages=(g++ cmake make libgtest-dev git strace unicode-data python3-pyte python3-yaml
+      "${parsers[@]}") ;;
+  fallbacks) packages=(g++ cmake make libgtest-dev git unicode-data python3-pyte python3-yaml
+    "${parsers[@]}") ;;
   sanitizers) packages=(clang-14 libclang-rt-14-dev cmake make libgtest-dev git unicode-data
     "${parsers[@]}") ;;
   valgrind) packages=(g++ cmake make libgtest-dev git valgrind unicode-data python3-pyte
-    "${parsers[@]}") ;;
+    python3-yaml "${parsers[@]}") ;;
   arm64) packages=(g++-aarch64-linux-gnu qemu-user-static binfmt-support cmake make libgtest-dev
     git dpkg-dev file unicode-data libtomlplusplus-dev nlohmann-json3-dev libyaml-dev:arm64) ;;
   *)

@@ -32,12 +32,12 @@ _ccommit_offer() {
     return 0
   fi
 
-  local -a names=(amend S author retry edit dry-run signoff no-verify all version check check-range h)
+  local -a names=(amend S author retry edit dry-run signoff no-verify all version check check-range verbose h)
   local -a descriptions=(覆盖上次提交信息 对commit进行签名 关于本软件开发者
     重新提交上次被拒绝的提交信息 提交前在编辑器中修改提交信息 只显示提交信息而不提交
     在提交信息末尾添加Signed-off-by行 跳过pre-commit和commit-msg钩子 自动暂存所有已跟踪文件的改动
     显示版本号 "检查文件(缺省为标准输入)中的提交信息是否符合格式"
-    "检查 git log 所列各提交的信息是否符合格式" 显示用法说明)
+    "检查 git log 所列各提交的信息是否符合格式" "与 -check-range 同用: 为每个不符合格式的提交显示完整报告" 显示用法说明)
   local dashes=-
   [[ $cur == --* ]] && dashes=--
   local -a matches=() listed=()

@@ -18,5 +18,6 @@ for cmd in ccommit git-ccommit
     complete -c $cmd -o version -d 显示版本号
     complete -c $cmd -o check -r -F -d '检查文件(缺省为标准输入)中的提交信息是否符合格式'
     complete -c $cmd -o check-range -d '检查 git log 所列各提交的信息是否符合格式'
+    complete -c $cmd -o verbose -d '与 -check-range 同用: 为每个不符合格式的提交显示完整报告'
     complete -c $cmd -o h -d 显示用法说明
 end

@@ -39,14 +39,14 @@ tab=9     # COMP_TYPE of a plain Tab: the completion is inserted
 list=63   # COMP_TYPE of a second Tab: the alternatives are listed
 
 # Inserting: bare switches, in the order ccommit declares them, with -h last.
-check "empty word offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-h" ccommit ""
-check "a hyphen offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-h" ccommit -
+check "empty word offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-h" ccommit ""
+check "a hyphen offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-h" ccommit -
 check "prefix -a" _ccommit $tab "-amend|-author|-all" ccommit -a
 check "prefix -am is unique" _ccommit $tab "-amend" ccommit -am
 check "two hyphens keep two hyphens" _ccommit $tab "--amend|--author|--all" ccommit --a
 check "switches are case-sensitive" _ccommit $tab "-S" ccommit -S
 check "unknown prefix offers nothing" _ccommit $tab "" ccommit -x
-check "after a switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-h" ccommit -S -
+check "after a switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-h" ccommit -S -
 check "after a switch with a value" _ccommit $tab "-amend|-author|-all" ccommit -S = false -a
 check "completing a value" _ccommit $tab "" ccommit -S =
 
@@ -80,7 +80,8 @@ check "listing all" _ccommit $list \
 -dry-run    只显示提交信息而不提交|-signoff    在提交信息末尾添加Signed-off-by行|\
 -no-verify  跳过pre-commit和commit-msg钩子|-all        自动暂存所有已跟踪文件的改动|\
 -version    显示版本号|-check      检查文件(缺省为标准输入)中的提交信息是否符合格式|\
--check-range 检查 git log 所列各提交的信息是否符合格式|-h          显示用法说明" \
+-check-range 检查 git log 所列各提交的信息是否符合格式|\
+-verbose    与 -check-range 同用: 为每个不符合格式的提交显示完整报告|-h          显示用法说明" \
   ccommit -
 check "listing a unique match" _ccommit $list "-amend" ccommit -am
 check "show-all-if-ambiguous lists too" _ccommit 33 \
@@ -91,7 +92,7 @@ check "listing with two hyphens" _ccommit $list \
 check "hyphenated names complete" _ccommit $tab "-dry-run" ccommit -d
 
 # git's completion calls _git_ccommit for "git ccommit"; a unique switch brings its space.
-check "git ccommit" _git_ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-h" git ccommit -
+check "git ccommit" _git_ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-h" git ccommit -
 check "git ccommit unique" _git_ccommit $tab "-amend " git ccommit -am
 check "git options before the subcommand" _git_ccommit $tab "-S " git -C repo ccommit -S
 check "git ccommit after a plain argument" _git_ccommit $tab "" git ccommit x -

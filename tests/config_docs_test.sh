@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/checks.sh"
 
 # The messages and the status each example gives them: 0 passes, 1 fails.
-long_subject=$(printf 'a%.0s' $(seq 1 62))  # "feat(api): " and 62 columns: 73 in all
+long_subject=$(printf 'a%.0s' $(seq 1 61))  # "feat(api): " and 61 columns: 72 in all
 cases=(
   0 "feat(api): add a check"
   0 "build(deps): bump foo"

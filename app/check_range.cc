@@ -83,9 +83,10 @@ int CheckRange(const std::vector<std::string_view>& arguments, const Contract& c
     if (watch.cut_off() || watch.failure()) return;
     const std::vector<Violation> violations = CheckMessage(commit.message, contract);
     if (violations.empty()) return;
-    ++failed;
-    std::string lines = FormatRangeLine(commit.hash, FirstLine(commit.message), violations);
-    if (verbose) lines += FormatReport(violations) + "\n";
+    if (HasError(violations)) ++failed;
+    std::string lines =
+        FormatRangeLine(commit.hash, FirstLine(commit.message), violations, contract);
+    if (verbose) lines += FormatReport(violations, contract) + "\n";
     WriteOut(lines);
   });
   if (!log.ok()) {
@@ -103,6 +104,6 @@ int CheckRange(const std::vector<std::string_view>& arguments, const Contract& c
     WriteOut(watch.Line());
     return kExitHistoryCutOff;
   }
-  WriteOut(FormatRangeSummary(checked, failed));
+  WriteOut(FormatRangeSummary(checked, failed, contract));
   return failed > 0 ? kExitFailure : 0;
 }

@@ -36,7 +36,8 @@ constexpr int kExitUsage = 2;
 void PrintFailure(const Error& failure) { WriteOut(failure.text() + "\n"); }
 
 // -check [FILE]: the message in FILE, or on standard input without one or with "-", as git
-// would keep it; a report and status 1 when it breaks a rule.
+// would keep it; a report and status 1 when it breaks a rule, the report and status 0 when it
+// breaks only rules at the warning level.
 int CheckFile(const std::vector<std::string_view>& operands, const Contract& contract) {
   const std::string path = operands.empty() ? "-" : std::string(operands[0]);
   Expected<std::string> message = path == "-" ? ReadToEnd(0, "/dev/stdin") : ReadFile(path);
@@ -47,8 +48,8 @@ int CheckFile(const std::vector<std::string_view>& operands, const Contract& con
   const std::vector<std::string> comments = CommentPrefixes(GitCommentChar());
   const std::vector<Violation> violations = CheckMessage(message.value(), contract, comments);
   if (violations.empty()) return 0;
-  WriteOut(FormatReport(violations));
-  return kExitFailure;
+  WriteOut(FormatReport(violations, contract));
+  return HasError(violations) ? kExitFailure : 0;
 }
 
 // The exit status after git: git's own when it ran and exited, 1 after a failure.

@@ -126,6 +126,7 @@ Expected<Contract> Interpret(const Node& config) {
   const Node* rules = nullptr;
   const Node* ignores = nullptr;
   bool conventional = false;
+  bool conventional_parser = false;
   std::vector<std::string> notes;
   const auto note = [&notes](std::string_view key, std::string_view instead) {
     notes.push_back(std::string(key) + " cannot be honoured; " + std::string(instead));
@@ -154,6 +155,7 @@ Expected<Contract> Interpret(const Node& config) {
       if (Error failed = ExpectKind(value, Node::Kind::kList)) return failed;
       if (!value.items.empty()) ignores = &value;
     } else if (entry.key == "parserPreset") {
+      conventional_parser = true;
       if (value.kind != Node::Kind::kString ||
           value.text != "conventional-changelog-conventionalcommits") {
         note("parserPreset", "the Conventional Commits header form is used");
@@ -177,6 +179,8 @@ Expected<Contract> Interpret(const Node& config) {
     built_in.default_ignores = contract.default_ignores;
     contract = std::move(built_in);
   }
+  contract.parser = conventional || conventional_parser ? MessageParser::kCommitlintConventional
+                                                         : MessageParser::kCommitlint;
   if (rules != nullptr) {
     if (Error failed = ReadRulesTable(*rules, contract, nullptr, "")) return failed;
   }
@@ -248,6 +252,7 @@ Expected<std::optional<Contract>> ReadCommitlint(std::string_view file, std::str
 
 Contract ConfigConventional() {
   Contract contract = BuiltInConventional();
+  contract.parser = MessageParser::kCommitlintConventional;
   DeriveQuestions(contract, true);
   return contract;
 }

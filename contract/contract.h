@@ -115,6 +115,17 @@ struct CommitlintRule {
   }
 };
 
+// How the checker reads a message. ccommit's own form (the default and .ccommit.toml) has its
+// layout rules (the header's form, the blank line, a breaking-change note with text) besides
+// the rules; a commitlint configuration's messages are read as commitlint reads them
+// (conventional-commits-parser, with the header pattern of its parser preset) and checked by
+// its rules alone.
+enum class MessageParser : uint8_t {
+  kCcommit,
+  kCommitlint,              // the default preset's header: type(scope): subject, no "!"
+  kCommitlintConventional,  // conventional-changelog-conventionalcommits: "!" allowed
+};
+
 struct Contract {
   std::vector<ContractType> types;  // in the order of their numbers; never empty
   ContractScopes scopes;
@@ -126,6 +137,7 @@ struct Contract {
   // Release, merge, revert and fixup messages are exempt from the rules, as commitlint's
   // default ignores have them.
   bool default_ignores = true;
+  MessageParser parser = MessageParser::kCcommit;
   // One line each: a rule or a form of the configuration that cannot be honoured, and what
   // is used instead. Printed to the user; never silently dropped.
   std::vector<std::string> notes;

@@ -1,6 +1,7 @@
 // ccommit: asks for the parts of a Conventional Commits message and records the commit
 // with git commit -F.
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "app/about.h"
 #include "app/check_range.h"
+#include "app/git_editor.h"
 #include "app/options.h"
 #include "app/session_contract.h"
 #include "app/terminal_reader.h"
@@ -19,6 +21,7 @@
 #include "base/read_file.h"
 #include "commit/amended.h"
 #include "commit/commit.h"
+#include "commit/hooks.h"
 #include "commit/kept.h"
 #include "commit/log.h"
 #include "commit/preflight.h"
@@ -45,7 +48,10 @@ int CheckFile(const std::vector<std::string_view>& operands, const Contract& con
     PrintFailure(message.error());
     return kExitFailure;
   }
-  const std::vector<std::string> comments = CommentPrefixes(GitCommentChar());
+  // A commit-msg hook runs this on every commit: git is asked only when it matters.
+  const std::vector<std::string> comments = MayHoldComments(message.value())
+                                                ? CommentPrefixes(GitCommentChar())
+                                                : std::vector<std::string>();
   const std::vector<Violation> violations = CheckMessage(message.value(), contract, comments);
   if (violations.empty()) return 0;
   WriteOut(FormatReport(violations, contract));
@@ -69,6 +75,28 @@ int PrintKept(const GitRequest& values, const GitRequest& given) {
   }
   WriteErr(RetryUsesLine(RetryRequest(kept.value().request, values, given)));
   WriteOut(kept.value().message);
+  return 0;
+}
+
+// The questions, asked with reader, and the message their answers compose: the one entry of
+// ccommit's own session and of a plain `git commit` in git's editor slot, so that both ask
+// and compose alike. after_first is AskQuestions'.
+Expected<std::string> AskAndCompose(AnswerReader& reader, const Contract& contract,
+                                    const std::function<Error()>& after_first = {}) {
+  // The questions ask by the team's contract; the answers point into it.
+  const Questionnaire questionnaire(contract);
+  Expected<CommitAnswers> answers = questionnaire.AskAll(reader, after_first);
+  if (!answers.ok()) return answers.error();
+  return UnlessOutOfMemory("compose", [&] { return questionnaire.Compose(answers.value()); });
+}
+
+// -install-hooks or -uninstall-hooks: what was done, or the failure.
+int ChangeHooks(const Expected<std::string>& done) {
+  if (!done.ok()) {
+    PrintFailure(done.error());
+    return kExitFailure;
+  }
+  WriteOut(done.value());
   return 0;
 }
 
@@ -116,6 +144,38 @@ int Run(int argc, char** argv) {
     WriteOut(VersionText());
     return 0;
   }
+  if (options.install_hooks && options.uninstall_hooks) {
+    WriteErr("-install-hooks and -uninstall-hooks cannot be used together\n" +
+             UsageText(program));
+    return kExitUsage;
+  }
+  if (options.install_hooks) return ChangeHooks(InstallHooks());
+  if (options.uninstall_hooks) return ChangeHooks(UninstallHooks());
+  if (options.git_editor) {
+    if (operands.size() != 1) {
+      WriteErr("-git-editor takes one file, not " + std::to_string(operands.size()) + "\n" +
+               UsageText(program));
+      return kExitUsage;
+    }
+    // The contract is read only for the questions: every file handed to the real editor
+    // (git rebase -i's too) must open whatever the contract's file holds.
+    // git commit --amend starts from the old message's answers, as -amend does.
+    return RunGitEditor(std::string(operands[0]),
+                        [](AnswerReader& reader,
+                           const std::optional<std::string>& amended) -> Expected<std::string> {
+                          bool file_fault = false;
+                          Expected<Contract> contract = LoadSessionContract(&file_fault);
+                          if (!contract.ok()) return contract.error();
+                          if (!contract.value().notes.empty()) {
+                            WriteErr(NotesText(contract.value()));
+                          }
+                          if (amended && reader.edits()) {
+                            reader.StartFrom(
+                                PrefilledAnswers(*amended, contract.value().closes_prefix));
+                          }
+                          return AskAndCompose(reader, contract.value());
+                        });
+  }
   if (options.check && options.check_range) {
     WriteErr("-check and -check-range cannot be used together\n" + UsageText(program));
     return kExitUsage;
@@ -152,15 +212,9 @@ int Run(int argc, char** argv) {
   if (reader->typed() && !options.dry_run) {
     reader->AfterFirstPrompt([&] { preflight.emplace(Preflight::Start(options)); });
   }
-  Expected<CommitAnswers> answers =
-      AskQuestions(*reader, [&preflight] { return preflight ? preflight->Verdict() : Error(); });
+  Expected<std::string> message = AskAndCompose(
+      *reader, *contract, [&preflight] { return preflight ? preflight->Verdict() : Error(); });
   reader.reset();
-  if (!answers.ok()) {
-    PrintFailure(answers.error());
-    return kExitFailure;
-  }
-  Expected<std::string> message =
-      UnlessOutOfMemory("compose", [&] { return GenerateCommit(answers.value()); });
   if (!message.ok()) {
     PrintFailure(message.error());
     return kExitFailure;

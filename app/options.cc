@@ -29,6 +29,9 @@ constexpr Switch kSwitches[] = {
     {"version", "显示版本号", &Options::version},
     {"check", "检查文件(缺省为标准输入)中的提交信息是否符合格式", &Options::check},
     {"check-range", "检查 git log 所列各提交的信息是否符合格式", &Options::check_range},
+    {"install-hooks", "安装钩子, 让 git commit 也提问并检查提交信息", &Options::install_hooks},
+    {"uninstall-hooks", "删除 ccommit 的钩子, 恢复原来的编辑器设置", &Options::uninstall_hooks},
+    {"git-editor", "供 git 作为编辑器调用(由 -install-hooks 设置)", &Options::git_editor},
     {"verbose", "与 -check-range 同用: 为每个不符合格式的提交显示完整报告", &Options::verbose},
 };
 
@@ -48,7 +51,9 @@ const Switch* FindSwitch(std::string_view name) {
 
 Error Failed(std::string message) { return Error::Failure(std::move(message)); }
 
-bool TakesOperands(const Options& options) { return options.check || options.check_range; }
+bool TakesOperands(const Options& options) {
+  return options.check || options.check_range || options.git_editor;
+}
 
 // An argument as the option error names it: as it is when that is unambiguous, quoted when it
 // is empty or holds a space or anything Quote would escape.

@@ -20,6 +20,9 @@ struct Options : GitRequest {
   bool dry_run = false;  // print the message instead of committing it
   bool check = false;        // check the message in a file or standard input instead
   bool check_range = false;  // check the messages of the commits git log lists instead
+  bool install_hooks = false;    // put the hooks and the editor slot into the repository's git
+  bool uninstall_hooks = false;  // take them out again
+  bool git_editor = false;       // edit the file git hands over, in git's editor slot
   bool verbose = false;      // with -check-range, the full report of every failing commit
 
   bool operator==(const Options&) const = default;
@@ -32,14 +35,15 @@ struct CommandLine {
   // The switches named on the command line, whatever their value: a switch given with -retry
   // replaces the kept one, and only such a switch.
   Options given;
-  // The arguments that are not options, for -check (the file) and -check-range (git log's).
+  // The arguments that are not options, for -check and -git-editor (the file) and
+  // -check-range (git log's).
   std::vector<std::string_view> operands;
 };
 
 // Scans the arguments after the program name. Either dash form (-amend, --amend) works;
 // a value may follow '='. Options are recognised anywhere up to "--", except that once
-// -check or -check-range is on, the first argument that is not an option ends them (the rest
-// are the file or git log's arguments, whatever they look like). Only -check and -check-range
+// -check, -check-range or -git-editor is on, the first argument that is not an option ends
+// them (the rest are the file or git log's arguments, whatever they look like). Only those
 // take operands: any other run with one is an option error, so that a stray word can never
 // hide the options after it. The failure's text is the option error's message line, without
 // a line feed.

@@ -141,7 +141,7 @@ void TerminalReader::Answered() {
 
 }  // namespace
 
-std::unique_ptr<AnswerReader> OpenAnswerReader() {
+std::unique_ptr<AnswerReader> OpenLineEditorReader() {
   if (std::unique_ptr<Terminal> terminal = Terminal::Open(0, 1, std::getenv("TERM"))) {
     if (!terminal->BeginRaw()) {
       return std::make_unique<TerminalReader>(
@@ -149,5 +149,10 @@ std::unique_ptr<AnswerReader> OpenAnswerReader() {
           FindHistoryPlace(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
     }
   }
+  return nullptr;
+}
+
+std::unique_ptr<AnswerReader> OpenAnswerReader() {
+  if (std::unique_ptr<AnswerReader> reader = OpenLineEditorReader()) return reader;
   return std::make_unique<ConsoleReader>(0);
 }

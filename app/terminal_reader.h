@@ -13,4 +13,7 @@
 // complete or the reader is destroyed, whichever comes first.
 std::unique_ptr<AnswerReader> OpenAnswerReader();
 
+// The line editor's reader when OpenAnswerReader would give it, otherwise nothing.
+std::unique_ptr<AnswerReader> OpenLineEditorReader();
+
 #endif  // CCOMMIT_APP_TERMINAL_READER_H_

@@ -62,3 +62,5 @@ void DieBySignal(int signal_number) {
   raise(signal_number);
   _exit(128 + signal_number);  // not reached: the default action ends the process
 }
+
+void DieAsInterrupted() { DieBySignal(SIGINT); }

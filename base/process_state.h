@@ -27,4 +27,8 @@ SysResult SetSignalAction(int signal_number, void (*handler)(int));
 // or mask was. Async-signal-safe.
 [[noreturn]] void DieBySignal(int signal_number);
 
+// DieBySignal(SIGINT): ends the process as Ctrl-C does, for a caller that wants the program
+// that started it to take the work as abandoned.
+[[noreturn]] void DieAsInterrupted();
+
 #endif  // CCOMMIT_BASE_PROCESS_STATE_H_

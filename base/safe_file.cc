@@ -77,13 +77,17 @@ std::pair<std::string, std::string> Split(const std::string& path) {
 
 }  // namespace
 
-Error MakePrivateDirectory(const std::string& path) {
-  const SysResult made = RetryOnInterrupt([&] { return mkdir(path.c_str(), 0700); });
+Error MakeDirectory(const std::string& path, unsigned mode) {
+  const SysResult made =
+      RetryOnInterrupt([&] { return mkdir(path.c_str(), static_cast<mode_t>(mode)); });
   if (!made.failed() || made.error == EEXIST) return Error();
   return SystemFailure("mkdir", path, made.error);
 }
 
-Error ReplaceFile(const std::string& path, std::string_view content, NumberSource next) {
+Error MakePrivateDirectory(const std::string& path) { return MakeDirectory(path, 0700); }
+
+Error ReplaceFile(const std::string& path, std::string_view content, NumberSource next,
+                  FileMode mode) {
   // Named references, not a structured binding: lambdas below capture them.
   const std::pair<std::string, std::string> parts = Split(path);
   const std::string& directory = parts.first;
@@ -111,7 +115,14 @@ Error ReplaceFile(const std::string& path, std::string_view content, NumberSourc
   FreshName unless_renamed(dir.get(), fresh);
   const std::string fresh_path = directory + "/" + fresh;
 
-  Error failure = WriteAll(file.get(), content, fresh_path);
+  Error failure;
+  if (mode == FileMode::kExecutable) {
+    if (const SysResult changed = RetryOnInterrupt([&] { return fchmod(file.get(), 0755); });
+        changed.failed()) {
+      failure = SystemFailure("chmod", fresh_path, changed.error);
+    }
+  }
+  if (!failure) failure = WriteAll(file.get(), content, fresh_path);
   if (!failure) {
     if (const SysResult synced = RetryOnInterrupt([&] { return fsync(file.get()); });
         synced.failed()) {

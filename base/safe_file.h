@@ -17,7 +17,17 @@
 // exists there already. The failure reads "mkdir <path>: <error>".
 Error MakePrivateDirectory(const std::string& path);
 
-// Replaces the file at path by a new one (mode 0600, which the umask may reduce) that holds
+// Creates the directory path with mode (which the umask may reduce), unless something exists
+// there already. The failure reads "mkdir <path>: <error>".
+Error MakeDirectory(const std::string& path, unsigned mode);
+
+// The mode a replaced file gets.
+enum class FileMode {
+  kPrivate,     // 0600, which the umask may reduce
+  kExecutable,  // exactly 0755 whatever the umask: a program others run, such as a git hook
+};
+
+// Replaces the file at path by a new one (with mode, kPrivate unless given) that holds
 // content. content goes to a fresh name in the same directory, "<path>.<number>", created
 // exclusively and never through a symbolic link; it is written, synced to the disk and
 // renamed over path, and the directory is synced. So path holds either what it held before
@@ -30,7 +40,7 @@ Error MakePrivateDirectory(const std::string& path);
 // content, which a crash may still take back; EINVAL, a file system that cannot sync a
 // directory, is no failure).
 Error ReplaceFile(const std::string& path, std::string_view content,
-                  NumberSource next = RandomNumber);
+                  NumberSource next = RandomNumber, FileMode mode = FileMode::kPrivate);
 
 // Whether a symbolic link at the name read is followed.
 enum class Links { kRefuse, kFollow };

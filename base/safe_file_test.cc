@@ -80,6 +80,20 @@ TEST_F(SafeFileTest, ReplaceFileWritesAPrivateFileWholeAndLeavesNoOtherName) {
   umask(old_umask);
 }
 
+// A hook git must run gets exactly 0755 whatever the umask, replacing a file of another mode.
+TEST_F(SafeFileTest, ReplaceFileMakesAnExecutableFileWithMode0755WhateverTheUmask) {
+  const std::string path = Path("commit-msg");
+  Write(path, "old\n");
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}, mode_t{0777}}) {
+    const mode_t old_umask = umask(mask);
+    ASSERT_FALSE(ReplaceFile(path, "#!/bin/sh\n", RandomNumber, FileMode::kExecutable));
+    umask(old_umask);
+    EXPECT_EQ(Content(path), "#!/bin/sh\n");
+    EXPECT_EQ(Mode(path) & 07777, 0755u) << mask;
+    EXPECT_EQ(Names(), std::set<std::string>{"commit-msg"});
+  }
+}
+
 TEST_F(SafeFileTest, ReplaceFileReplacesASymbolicLinkInsteadOfFollowingIt) {
   Write(Path("victim"), "precious\n");
   for (const std::string& target : {Path("victim"), std::string("victim"), Path("absent")}) {

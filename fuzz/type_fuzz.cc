@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (row < 0) {
     FUZZ_CHECK(asked.failed() && answers.Type == nullptr, "input that ends without a usable line gives no type");
   } else {
-    FUZZ_CHECK(!asked.failed() && answers.Type == &CommitTypes[static_cast<size_t>(row)],
+    FUZZ_CHECK(!asked.failed() && answers.Type != nullptr && answers.Type->Name == kNames[row],
                "the first line that names a row picks it");
     // The line after the answer is still there for the next question.
     const Expected<ConsoleReader::Line> next = reader.ReadLine();

@@ -778,6 +778,20 @@ std::vector<Violation> CheckMessage(std::string_view message, const Contract& co
   return found;
 }
 
+bool MayHoldComments(std::string_view message) {
+  for (size_t start = 0; start < message.size();) {
+    const unsigned char first = static_cast<unsigned char>(message[start]);
+    const bool plain = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') ||
+                       (first >= '0' && first <= '9') || first == ' ' || first == '\t' ||
+                       first == '\r' || first == '\n' || first == '\v' || first == '\f';
+    if (!plain) return true;
+    const size_t end = message.find('\n', start);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
 std::vector<Violation> CheckMessage(std::string_view message,
                                     std::span<const std::string> comment_prefixes) {
   static const Contract kDefault = DefaultContract();

@@ -84,6 +84,12 @@ std::vector<Violation> CheckMessage(std::string_view message, const Contract& co
 std::vector<Violation> CheckMessage(std::string_view message,
                                     std::span<const std::string> comment_prefixes = {});
 
+// Whether a line of message begins with a byte that can start a comment: anything but an ASCII
+// letter, digit or white space. When none does, git's comment character cannot change the
+// verdict, so git need not be asked for it (a comment character that is a letter or a digit
+// is not supported: it would turn ordinary lines into comments).
+bool MayHoldComments(std::string_view message);
+
 // Whether a message is exempt from the rules as commitlint's default ignores have it (and,
 // for ccommit's own form, as git writes first lines of its own). Used by CheckMessage.
 bool IsExemptMessage(std::string_view message, MessageParser parser,

@@ -7,6 +7,7 @@
 
 #include "message/catalogue.h"
 #include "message/layout.h"
+#include "message/report.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ std::string Describe(const std::vector<Violation>& violations) {
   std::string text;
   for (const Violation& v : violations) {
     if (!text.empty()) text += "; ";
-    text += std::string(InfoOf(v.rule).name) + " " + std::to_string(v.line) + ":" +
-            std::to_string(v.column);
+    text += std::string(RuleName(v.rule)) + (v.level == Level::kWarning ? "(w)" : "") + " " +
+            std::to_string(v.line) + ":" + std::to_string(v.column);
   }
   return text;
 }
@@ -35,6 +36,25 @@ void RunCases(const std::vector<Case>& cases, const std::vector<std::string>& co
 }
 
 const std::vector<std::string> kHash = {"#"};
+
+// git is asked for its comment character only when a line could begin with it.
+TEST(CheckMessage, MayHoldCommentsWhenALineBeginsWithPunctuationOrMore) {
+  struct Case {
+    std::string_view message;
+    bool may;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"feat(x): y\n", false},
+      {"feat(x): y\n\nBody 2 lines\n  indented\n\r\nCloses fix #12\n", false},
+      {"feat(x): y\n\n#42 follow-up\n", true},
+      {"feat(x): y\n# Please enter the commit message\n", true},
+      {";comment", true},
+      {"feat(x): y\n\n修复登录\n", true},  // a byte of UTF-8 beyond ASCII
+      {"feat(x): y\n\n\x01", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MayHoldComments(c.message), c.may) << c.message;
+}
 
 TEST(CheckMessage, FirstLine) {
   RunCases(
@@ -279,3 +299,179 @@ TEST(CommentPrefixes, FromGitsSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// A contract of commitlint rules alone, read as commitlint reads a message.
+Contract Commitlint(std::vector<std::pair<RuleId, CommitlintRule>> rules,
+                    MessageParser parser = MessageParser::kCommitlintConventional) {
+  Contract contract = DefaultContract();
+  contract.rules = {};
+  for (auto& [id, rule] : rules) contract.rule(id) = std::move(rule);
+  contract.parser = parser;
+  return contract;
+}
+
+CommitlintRule With(Level level, bool never, std::vector<std::string> words = {},
+                    std::vector<LetterCase> cases = {}, size_t length = 0, std::string text = ".") {
+  CommitlintRule rule = CommitlintRule::At(level, never);
+  rule.words = std::move(words);
+  rule.cases = std::move(cases);
+  rule.length = length;
+  rule.text = std::move(text);
+  return rule;
+}
+
+void RunContractCases(const Contract& contract, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(Describe(CheckMessage(c.message, contract)), c.expected)
+        << c.name << ": " << testing::PrintToString(c.message);
+  }
+}
+
+constexpr Level kE = Level::kError;
+constexpr Level kW = Level::kWarning;
+
+}  // namespace
+
+// config-conventional's rules, as commitlint gives its verdicts (each checked by hand against
+// @commitlint/cli).
+TEST(CheckMessageByCommitlint, ConventionalRules) {
+  const Contract contract = Commitlint({
+      {RuleId::kTypeEnum, With(kE, false, {"build", "chore", "ci", "docs", "feat", "fix", "perf",
+                                           "refactor", "revert", "style", "test"})},
+      {RuleId::kTypeCase, With(kE, false, {}, {LetterCase::kLower})},
+      {RuleId::kTypeEmpty, With(kE, true)},
+      {RuleId::kSubjectCase, With(kE, true, {}, {LetterCase::kSentence, LetterCase::kStart,
+                                                  LetterCase::kPascal, LetterCase::kUpper})},
+      {RuleId::kSubjectEmpty, With(kE, true)},
+      {RuleId::kSubjectFullStop, With(kE, true)},
+      {RuleId::kHeaderMaxLength, With(kE, false, {}, {}, 100)},
+      {RuleId::kHeaderTrim, With(kE, false)},
+      {RuleId::kBodyLeadingBlank, With(kW, false)},
+      {RuleId::kBodyMaxLineLength, With(kE, false, {}, {}, 100)},
+      {RuleId::kFooterLeadingBlank, With(kW, false)},
+      {RuleId::kFooterMaxLineLength, With(kE, false, {}, {}, 100)},
+  });
+  const std::string long_line(101, 'x');
+  RunContractCases(contract, {
+      {"passes", "feat: add x", ""},
+      {"scope and bang", "feat(Scope)!: add x", ""},
+      {"a scope holding \"): \"", "feat(a): b (c): d", ""},
+      {"upper-case type", "Feat: add x", "type-enum 1:0; type-case 1:0"},
+      {"no space after the colon: neither type nor subject", "feat:add x",
+       "type-empty 1:0; subject-empty 1:0"},
+      {"no type", ": no type", "type-empty 1:0"},
+      {"not ASCII: no type", "功能: x", "type-empty 1:0; subject-empty 1:0"},
+      {"sentence case", "feat: Add x", "subject-case 1:6"},
+      {"upper case", "fix: ADD X", "subject-case 1:5"},
+      {"quoted names do not count", "fix: add `Foo` thing", ""},
+      {"no letter first", "fix: 中文标题", ""},
+      {"full stop", "feat: add x.", "subject-full-stop 1:12"},
+      {"an ellipsis is no full stop", "feat: add x...", ""},
+      {"header of 101 characters", "feat: " + std::string(95, 'x'), "header-max-length 1:0"},
+      {"characters, not bytes", "feat: " + std::string(93, 'x') + "\xC3\xA9", ""},
+      {"astral characters count twice", "feat: " + std::string(93, 'x') + "\xF0\x9F\x98\x80",
+       "header-max-length 1:0"},
+      {"body without the blank line: a warning", "feat: x\nbody", "body-leading-blank(w) 1:7"},
+      {"footer without the blank line", "feat: x\n\nbody\nCloses #12", "footer-leading-blank(w) 4:0"},
+      {"footer after a blank line", "feat: x\n\nbody\n\nCloses #12", ""},
+      {"a long body line", "feat: x\n\n" + long_line, "body-max-line-length 3:0"},
+      {"a long line with a web address", "feat: x\n\nhttp://example.com/" + long_line, ""},
+      {"a long footer line", "feat: x\n\nRefs #1 " + long_line, "footer-max-line-length 3:0"},
+      {"an issue in a body sentence starts the footer", "feat: x\n\nsee #1\n" + long_line,
+       "footer-max-line-length 4:0"},
+      {"an address hides the issue", "feat: x\n\nsee http://a.b/#1\n" + long_line,
+       "body-max-line-length 4:0"},
+      {"breaking change text on the next line", "feat: x\n\nBREAKING CHANGE:\nthe api is gone", ""},
+      {"release", "chore(release): v2.1.1", ""},
+      {"git's merge of a commit is not exempt", "Merge commit 'abc'",
+       "type-empty 1:0; subject-empty 1:0"},
+  });
+}
+
+TEST(CheckMessageByCommitlint, ValuesAndLevels) {
+  const Contract contract = Commitlint({
+      {RuleId::kTypeEnum, With(kE, false, {"feat", "fix", "ci"})},
+      {RuleId::kTypeCase, With(kE, false, {}, {LetterCase::kKebab})},
+      {RuleId::kScopeEnum, With(kW, false, {"api", "ui", "core"})},
+      {RuleId::kScopeCase, With(kE, false, {}, {LetterCase::kCamel, LetterCase::kSnake})},
+      {RuleId::kScopeEmpty, With(kE, true)},
+      {RuleId::kSubjectCase, With(kE, false, {}, {LetterCase::kLower, LetterCase::kStart})},
+      {RuleId::kHeaderMaxLength, With(kE, false, {}, {}, 20)},
+      {RuleId::kHeaderMinLength, With(kW, false, {}, {}, 10)},
+      {RuleId::kSubjectMaxLength, With(kE, false, {}, {}, 12)},
+      {RuleId::kSubjectFullStop, With(kE, false, {}, {}, 0, "!")},
+      {RuleId::kBodyLeadingBlank, With(kE, true)},
+  });
+  RunContractCases(contract, {
+      {"passes", "feat(api): add x!", ""},
+      {"a list of listed scopes", "feat(api,ui): add x!", ""},
+      {"a part not listed: a warning", "feat(api/web): add x!",
+       "scope-enum(w) 1:5; header-max-length 1:0"},
+      {"camel-case scope", "feat(fooBar): add!", "scope-enum(w) 1:5"},
+      {"snake-case scope", "feat(foo_bar): add!", "scope-enum(w) 1:5"},
+      {"neither", "feat(Foo): add!", "scope-enum(w) 1:5; scope-case 1:5"},
+      {"start case subject", "fix(api): Add Thing!", "subject-case 1:10"},  // lodash drops "!"
+      {"lower case", "fix(api): add thing!", ""},
+      {"no scope", "feat: add x!", "scope-empty 1:0"},
+      {"short: a warning", "ci(a): a!", "scope-enum(w) 1:3; header-min-length(w) 1:0"},
+      {"no full stop", "feat(api): add x", "subject-full-stop 1:16"},
+      {"the body may not follow a blank line", "feat(api): add x!\n\nbody",
+       "body-leading-blank 1:17"},
+      {"a body right after the header", "feat(api): add x!\nbody", ""},
+  });
+}
+
+TEST(CheckMessageByCommitlint, WithoutTheConventionalPresetNoBang) {
+  const Contract contract = Commitlint({{RuleId::kTypeEmpty, With(kE, true)}}, MessageParser::kCommitlint);
+  RunContractCases(contract, {
+      {"plain", "feat(x): y", ""},
+      {"bang", "feat!: y", "type-empty 1:0"},
+  });
+}
+
+TEST(CheckMessageByCommitlint, DefaultIgnoresCanBeTurnedOff) {
+  Contract contract = Commitlint({{RuleId::kTypeEmpty, With(kE, true)}});
+  EXPECT_EQ(Describe(CheckMessage("v1.2.3", contract)), "");
+  contract.default_ignores = false;
+  EXPECT_EQ(Describe(CheckMessage("v1.2.3", contract)), "type-empty 1:0");
+  Contract own = DefaultContract();
+  own.default_ignores = false;
+  EXPECT_EQ(Describe(CheckMessage("fixup! feat: x", own)), "header 1:6");
+}
+
+// A .ccommit.toml's contract: the layout rules stay, its rules come on top, lengths in columns.
+TEST(CheckMessageByTheContract, OwnFormWithRules) {
+  Contract contract = DefaultContract();
+  contract.types = {{"feat", ""}, {"build", ""}};
+  contract.rule(RuleId::kTypeEnum).words = {"feat", "build"};
+  contract.rule(RuleId::kScopeEnum) = With(kE, false, {"api"});
+  contract.rule(RuleId::kScopeEmpty) = With(kE, true);
+  contract.rule(RuleId::kHeaderMaxLength) = With(kE, false, {}, {}, 20);
+  contract.rule(RuleId::kHeaderMaxLength).in_columns = true;
+  RunContractCases(contract, {
+      {"passes", "build(api): x", ""},
+      {"a type of the contract's", "fix(api): x", "type 1:0"},
+      {"a scope not listed", "feat(web): x", "scope-enum 1:5"},
+      {"no scope", "feat: x", "scope-empty 1:0"},
+      {"wide characters count two columns", "feat(api): 中文中文中", "header-max-length 1:0"},
+      {"within the columns", "feat(api): 中文中文", ""},
+      {"layout rules stay", "feat(api):x", "colon-space 1:10"},
+  });
+  EXPECT_EQ(Explanation(Rule::kType, contract), "type 须是 feat, build 之一");
+  contract.language = Language::kEnglish;
+  EXPECT_EQ(Explanation(CommitlintRuleOf(RuleId::kHeaderMaxLength), contract),
+            "header must not be longer than 20 columns");
+}
+
+TEST(CheckMessage, BreakingChangeTextOnTheNextLine) {
+  RunCases(
+      {
+          {"text below", "feat: x\n\nBREAKING CHANGE:\nthe api is gone", ""},
+          {"hyphenated", "feat: x\n\nBREAKING-CHANGE:\nthe api is gone\nand more", ""},
+          {"an empty line is no text", "feat: x\n\nBREAKING CHANGE:\n\nbody", "breaking-change 3:16"},
+          {"another footer is no text", "feat: x\n\nBREAKING CHANGE:\nRefs: #1", "breaking-change 3:16"},
+      },
+      kHash);
+}

@@ -30,7 +30,8 @@ TEST(PrefilledAnswers, GivesWhatTheMessageHoldsAndLeavesTheRestEmpty) {
        "perf(db): batch writes\n\nWrites went one by one.\nNow in batches:\n\n    flush()\n\n"
        "Signed-off-by: A <a@example.org>\n",
        {"perf", "db", "batch writes",
-        "Writes went one by one.\nNow in batches:\n\n    flush()\n\nSigned-off-by: A <a@example.org>",
+        "Writes went one by one.\nNow in batches:\n\n    flush()\n\n"
+        "Signed-off-by: A <a@example.org>",
         "", ""}},
       {"a type that is not in the list is offered to be corrected", "build(ci): cache\n",
        {"build", "ci", "cache", "", "", ""}},

@@ -397,6 +397,113 @@ TEST_F(CheckWithGitTest, CheckRangePassesOnGitsRefusal) {
   EXPECT_EQ(access(sandbox_.Path("repo/x").c_str(), F_OK), -1);
 }
 
+// The team's .ccommit.toml: its types, scopes and limits in English reports; a warning does
+// not fail.
+TEST_F(CheckWithGitTest, CheckFollowsTheWorkTreesCcommitToml) {
+  sandbox_.WriteFile("repo/.ccommit.toml",
+                     "language = \"en\"\n"
+                     "[[types]]\nkeyword = \"feat\"\n[[types]]\nkeyword = \"build\"\n"
+                     "[scopes]\nlist = [\"api\"]\nother = false\n"
+                     "[limits]\nheader = 24\n"
+                     "[rules]\nbody-leading-blank = [1, \"always\"]\n");
+  sandbox_.MakeDir("repo/sub");
+  struct Case {
+    const char* name;
+    std::string message;
+    const char* status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"passes", "build(api): bump x\n", "exit 0", ""},
+      {"from a directory below the root", "build(api): bump x\n", "exit 0", ""},
+      {"a type not listed", "fix(api): x\n", "exit 1",
+       "The commit message does not follow the format:\n\n"
+       "line 1: type: the type must be one of feat, build\n    fix(api): x\n    ^\n"},
+      {"a scope not listed, a header too wide", "feat(web): 中文中文中文中文\n", "exit 1",
+       "The commit message does not follow the format:\n\n"
+       "line 1: scope-enum: scope must be one of [api]\n    feat(web): 中文中文中文中文\n         ^\n\n"
+       "line 1: header-max-length: header must not be longer than 24 columns\n"
+       "    feat(web): 中文中文中文中文\n    ^\n"},
+      {"a warning only", "feat(api): x\nbody\n", "exit 1",
+       "The commit message does not follow the format:\n\n"
+       "line 2: blank-line: an empty line must separate the body from the first line\n"
+       "    body\n    ^\n\n"
+       "line 1: body-leading-blank (warning): body must have leading blank line\n"
+       "    feat(api): x\n                ^\n"},
+  };
+  const std::string expected_tail =
+      "\nExpected: type(scope): subject or type: subject, with an empty line between the first "
+      "line and a body, for example:\n    feat(api): support the -check option\n\n"
+      "    Check that commit messages follow the format.\n";
+  for (const Case& c : cases) {
+    const std::string cwd = std::string(c.name).starts_with("from") ? sandbox_.Path("repo/sub") : "";
+    const Result result = Ccommit({"-check"}, c.message, cwd);
+    EXPECT_EQ(result.Describe(), c.status) << c.name;
+    EXPECT_EQ(result.out, c.out.empty() ? "" : c.out + expected_tail) << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+  }
+}
+
+// A commitlint configuration checks as commitlint: config-conventional's types, its default
+// ignores, a warning reported and not counted, the breaking-change text on the next line.
+TEST_F(CheckWithGitTest, CheckRangeFollowsACommitlintConfiguration) {
+  sandbox_.WriteFile("repo/.commitlintrc.yaml",
+                     "extends:\n  - \"@commitlint/config-conventional\"\n"
+                     "rules:\n  signed-off-by: [2, always, \"Signed-off-by:\"]\n");
+  struct Commit {
+    std::vector<std::string> args;  // after git commit --allow-empty -q
+    const char* line;               // the line -check-range prints for it, after the hash
+  };
+  const std::vector<Commit> commits = {
+      {{"-m", "build(deps): bump foo"}, nullptr},
+      {{"-m", "v21.2.2"}, nullptr},
+      {{"-m", "chore(release): v2.1.1"}, nullptr},
+      {{"-m", "feat: drop v1", "-m", "BREAKING CHANGE:\nthe v1 API is gone"}, nullptr},
+      {{"-m", "Feat: Add x."}, "Feat: Add x. [type-enum, type-case, subject-case, subject-full-stop]"},
+      {{"--cleanup=verbatim", "-m", "fix: y\nbody"}, "fix: y [body-leading-blank (警告)]"},
+  };
+  std::vector<std::string> hashes;
+  for (const Commit& commit : commits) {
+    std::vector<std::string> args = {"commit", "--allow-empty", "-q"};
+    args.insert(args.end(), commit.args.begin(), commit.args.end());
+    Git(args);
+    hashes.push_back(Git({"log", "-1", "--format=%h"}).out);
+    hashes.back().pop_back();
+  }
+  std::string listed;
+  for (size_t i = commits.size(); i-- > 0;) {
+    if (commits[i].line != nullptr) listed += hashes[i] + " " + commits[i].line + "\n";
+  }
+  const Result result = Ccommit({"-check-range"});
+  EXPECT_EQ(result.Describe(), "exit 1");
+  EXPECT_EQ(result.out, listed + "检查了 6 个提交, 其中 1 个不符合格式\n");
+  // The rule ccommit cannot check is named in one line.
+  EXPECT_EQ(result.err, "rule signed-off-by cannot be honoured; it is not checked\n");
+  // -check with only a warning: the report, and status 0.
+  const Result warned = Ccommit({"-check"}, "fix: y\nbody\n");
+  EXPECT_EQ(warned.Describe(), "exit 0");
+  EXPECT_TRUE(warned.out.starts_with("提交信息有警告:\n\n第 1 行: body-leading-blank (警告): "
+                                     "正文与第一行之间须隔一个空行\n"))
+      << warned.out;
+}
+
+// A broken configuration file: one line naming the file, the line and the column, status 2,
+// and no question asked.
+TEST_F(CheckWithGitTest, ABrokenFileStopsEverythingBeforeAnyQuestion) {
+  sandbox_.WriteFile("repo/.ccommit.toml", "language = \"fr\"\n");
+  const std::string line =
+      sandbox_.Path("repo/.ccommit.toml") + ":1:12: the language is \"zh\" or \"en\"\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"-dry-run"}, {"-check"}, {"-check-range"}}) {
+    const Result result = Ccommit(args, "1\nscope\nsubject\n\n\n\n");
+    EXPECT_EQ(result.Describe(), "exit 2") << testing::PrintToString(args);
+    EXPECT_EQ(result.out, "") << testing::PrintToString(args);
+    EXPECT_EQ(result.err, line) << testing::PrintToString(args);
+  }
+  // What does not ask or check does not read it.
+  EXPECT_EQ(Ccommit({"-version"}).Describe(), "exit 0");
+}
+
 // Commits on the current branch of the repository in dir, each with its message; the short
 // hashes, in order.
 class RangeTest : public CheckWithGitTest {

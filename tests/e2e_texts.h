@@ -18,9 +18,12 @@ inline std::string Usage(std::string_view program) {
          "  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式\n"
          "  -dry-run\n    \t只显示提交信息而不提交\n"
          "  -edit\n    \t提交前在编辑器中修改提交信息\n"
+         "  -git-editor\n    \t供 git 作为编辑器调用(由 -install-hooks 设置)\n"
+         "  -install-hooks\n    \t安装钩子, 让 git commit 也提问并检查提交信息\n"
          "  -no-verify\n    \t跳过pre-commit和commit-msg钩子\n"
          "  -retry\n    \t重新提交上次被拒绝的提交信息\n"
          "  -signoff\n    \t在提交信息末尾添加Signed-off-by行\n"
+         "  -uninstall-hooks\n    \t删除 ccommit 的钩子, 恢复原来的编辑器设置\n"
          "  -verbose\n    \t与 -check-range 同用: 为每个不符合格式的提交显示完整报告\n"
          "  -version\n    \t显示版本号\n";
 }

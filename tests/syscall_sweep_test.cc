@@ -391,9 +391,6 @@ const std::vector<Rule>& Rules() {
        {kENOSPC, kEDQUOT, kEMFILE, kENFILE, kEACCES, kEROFS, kENOMEM, kEEXIST}, {kEINTR},
        "the message file (EEXIST as when another file took the name, so a new name is tried), "
        "and the contract's files, whose failure to open is a failure"},
-      {"getcwd", Role::kCcommit, nullptr, {kENOENT, kEACCES, kENOMEM}, {},
-       "the current directory, from which the contract's files are looked for: removed, a "
-       "parent that cannot be read, or no memory"},
       {"newfstatat", Role::kCcommit, nullptr, {kEACCES, kEIO, kENOMEM}, {},
        "looking git up on PATH, and the .git of each directory up from the current one: an "
        "entry that cannot be searched or read is skipped"},

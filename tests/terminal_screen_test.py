@@ -423,6 +423,19 @@ class ScreenTest(unittest.TestCase):
         s.wait_text("fix(typed): second")
         self.assertEqual(s.finished(), 0)
 
+    def test_a_header_over_the_teams_limit_asks_again_with_its_width(self):
+        s = self.s
+        with open(os.path.join(s.repo, ".ccommit.toml"), "w") as f:
+            f.write("[limits]\nheader = 20\n")
+        s.run("-dry-run")
+        s.answer(TYPE_PROMPT, "1\r")
+        s.answer(SCOPE_PROMPT, "ui\r")
+        s.answer(SUBJECT_PROMPT, "解析器的选项\r")
+        s.wait_text("第一行宽 22 列, 超过了 20 列的上限")
+        s.answer(SUBJECT_PROMPT, "add it\r\r\r\r")
+        s.wait_text("feat(ui): add it")
+        self.assertEqual(s.finished(), 0)
+
     def test_ctrl_d_ends_a_required_question_and_skips_an_optional_one(self):
         s = self.s
         s.run("-dry-run")

@@ -42,6 +42,13 @@ case $preset in
     exit 2
     ;;
 esac
+# The differential test against commitlint (tests/commitlint_diff_test.py) needs Node.js and
+# npm: Debian's where the machine has no npm (a Node.js that brings its own npm, which
+# conflicts with Debian's npm package, is kept as it is). The arm64 build leaves that test out.
+if [ "$preset" != arm64 ] && ! command -v npm >/dev/null; then
+  command -v node >/dev/null || packages+=(nodejs)
+  packages+=(npm)
+fi
 tools/ensure-packages.sh "${packages[@]}"
 
 jobs=$(nproc)

@@ -11,8 +11,8 @@
 _ccommit_offer() {
   local first=$1 cur=${COMP_WORDS[COMP_CWORD]} i word check=0
   COMPREPLY=()
-  # The only arguments that are not switches are the file of -check and the revisions of
-  # -check-range (which are not offered); any other is an error, so nothing is offered after
+  # The only arguments that are not switches are the file of -check (and of -git-editor, which
+  # git runs) and the revisions of -check-range (which are not offered); any other is an error, so nothing is offered after
   # one, nor after "--", which only comes before such a file or revisions.
   for ((i = first; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
@@ -20,7 +20,8 @@ _ccommit_offer() {
       ((i++))  # bash splits -S=false into -S, = and false
       continue
     fi
-    [[ $word == -check || $word == --check ]] && check=1
+    [[ $word == -check || $word == --check || $word == -git-editor || $word == --git-editor ]] &&
+      check=1
     if [[ $word == -- && $check == 1 && $i == $((COMP_CWORD - 1)) ]]; then
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return 0
@@ -32,12 +33,14 @@ _ccommit_offer() {
     return 0
   fi
 
-  local -a names=(amend S author retry edit dry-run signoff no-verify all version check check-range verbose h)
+  local -a names=(amend S author retry edit dry-run signoff no-verify all version check check-range verbose install-hooks uninstall-hooks git-editor h)
   local -a descriptions=(覆盖上次提交信息 对commit进行签名 关于本软件开发者
     重新提交上次被拒绝的提交信息 提交前在编辑器中修改提交信息 只显示提交信息而不提交
     在提交信息末尾添加Signed-off-by行 跳过pre-commit和commit-msg钩子 自动暂存所有已跟踪文件的改动
     显示版本号 "检查文件(缺省为标准输入)中的提交信息是否符合格式"
-    "检查 git log 所列各提交的信息是否符合格式" "与 -check-range 同用: 为每个不符合格式的提交显示完整报告" 显示用法说明)
+    "检查 git log 所列各提交的信息是否符合格式" "与 -check-range 同用: 为每个不符合格式的提交显示完整报告"
+    "安装钩子, 让 git commit 也提问并检查提交信息" "删除 ccommit 的钩子, 恢复原来的编辑器设置"
+    "供 git 作为编辑器调用(由 -install-hooks 设置)" 显示用法说明)
   local dashes=-
   [[ $cur == --* ]] && dashes=--
   local -a matches=() listed=()

@@ -2,7 +2,7 @@
 # loads for "git ccommit".
 #
 # ccommit's switches are single words after one hyphen (-amend, not -a -m ...); only -check
-# reads a file, so files are offered after it alone.
+# and -git-editor (which git runs) read a file, so files are offered after them alone.
 
 for cmd in ccommit git-ccommit
     complete -c $cmd -f
@@ -18,6 +18,9 @@ for cmd in ccommit git-ccommit
     complete -c $cmd -o version -d 显示版本号
     complete -c $cmd -o check -r -F -d '检查文件(缺省为标准输入)中的提交信息是否符合格式'
     complete -c $cmd -o check-range -d '检查 git log 所列各提交的信息是否符合格式'
+    complete -c $cmd -o install-hooks -d '安装钩子, 让 git commit 也提问并检查提交信息'
+    complete -c $cmd -o uninstall-hooks -d '删除 ccommit 的钩子, 恢复原来的编辑器设置'
+    complete -c $cmd -o git-editor -r -F -d '供 git 作为编辑器调用(由 -install-hooks 设置)'
     complete -c $cmd -o verbose -d '与 -check-range 同用: 为每个不符合格式的提交显示完整报告'
     complete -c $cmd -o h -d 显示用法说明
 end

@@ -39,14 +39,14 @@ tab=9     # COMP_TYPE of a plain Tab: the completion is inserted
 list=63   # COMP_TYPE of a second Tab: the alternatives are listed
 
 # Inserting: bare switches, in the order ccommit declares them, with -h last.
-check "empty word offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-h" ccommit ""
-check "a hyphen offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-h" ccommit -
+check "empty word offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-install-hooks|-uninstall-hooks|-git-editor|-h" ccommit ""
+check "a hyphen offers every switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-install-hooks|-uninstall-hooks|-git-editor|-h" ccommit -
 check "prefix -a" _ccommit $tab "-amend|-author|-all" ccommit -a
 check "prefix -am is unique" _ccommit $tab "-amend" ccommit -am
 check "two hyphens keep two hyphens" _ccommit $tab "--amend|--author|--all" ccommit --a
 check "switches are case-sensitive" _ccommit $tab "-S" ccommit -S
 check "unknown prefix offers nothing" _ccommit $tab "" ccommit -x
-check "after a switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-h" ccommit -S -
+check "after a switch" _ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-install-hooks|-uninstall-hooks|-git-editor|-h" ccommit -S -
 check "after a switch with a value" _ccommit $tab "-amend|-author|-all" ccommit -S = false -a
 check "completing a value" _ccommit $tab "" ccommit -S =
 
@@ -69,6 +69,7 @@ check "a switch after -check" _ccommit $tab "-amend|-author|-all" ccommit -check
 check "nothing after the file" _ccommit $tab "" ccommit -check "$work/msg-one" ""
 check "no revisions offered" _ccommit $tab "" ccommit -check-range ma
 check "no file after -check-range" _ccommit $tab "" ccommit -check-range "$work/msg"
+check "a file after -git-editor" _ccommit $tab "$work/msg-two" ccommit -git-editor "$work/msg-t"
 
 # Listing: each switch with its description; a unique match stays bare.
 check "listing shows descriptions" _ccommit $list \
@@ -81,7 +82,10 @@ check "listing all" _ccommit $list \
 -no-verify  跳过pre-commit和commit-msg钩子|-all        自动暂存所有已跟踪文件的改动|\
 -version    显示版本号|-check      检查文件(缺省为标准输入)中的提交信息是否符合格式|\
 -check-range 检查 git log 所列各提交的信息是否符合格式|\
--verbose    与 -check-range 同用: 为每个不符合格式的提交显示完整报告|-h          显示用法说明" \
+-verbose    与 -check-range 同用: 为每个不符合格式的提交显示完整报告|\
+-install-hooks 安装钩子, 让 git commit 也提问并检查提交信息|\
+-uninstall-hooks 删除 ccommit 的钩子, 恢复原来的编辑器设置|\
+-git-editor 供 git 作为编辑器调用(由 -install-hooks 设置)|-h          显示用法说明" \
   ccommit -
 check "listing a unique match" _ccommit $list "-amend" ccommit -am
 check "show-all-if-ambiguous lists too" _ccommit 33 \
@@ -92,7 +96,10 @@ check "listing with two hyphens" _ccommit $list \
 check "hyphenated names complete" _ccommit $tab "-dry-run" ccommit -d
 
 # git's completion calls _git_ccommit for "git ccommit"; a unique switch brings its space.
-check "git ccommit" _git_ccommit $tab "-amend|-S|-author|-retry|-edit|-dry-run|-signoff|-no-verify|-all|-version|-check|-check-range|-verbose|-h" git ccommit -
+-verbose    与 -check-range 同用: 为每个不符合格式的提交显示完整报告|\
+-install-hooks 安装钩子, 让 git commit 也提问并检查提交信息|\
+-uninstall-hooks 删除 ccommit 的钩子, 恢复原来的编辑器设置|\
+-git-editor 供 git 作为编辑器调用(由 -install-hooks 设置)|-h          显示用法说明" \
 check "git ccommit unique" _git_ccommit $tab "-amend " git ccommit -am
 check "git options before the subcommand" _git_ccommit $tab "-S " git -C repo ccommit -S
 check "git ccommit after a plain argument" _git_ccommit $tab "" git ccommit x -
@@ -113,7 +120,9 @@ if [[ -n $binary ]]; then
   for description in 覆盖上次提交信息 对commit进行签名 关于本软件开发者 重新提交上次被拒绝的提交信息 \
     提交前在编辑器中修改提交信息 只显示提交信息而不提交 在提交信息末尾添加Signed-off-by行 \
     跳过pre-commit和commit-msg钩子 自动暂存所有已跟踪文件的改动 显示版本号 \
-    "检查文件(缺省为标准输入)中的提交信息是否符合格式" "检查 git log 所列各提交的信息是否符合格式"; do
+    "检查文件(缺省为标准输入)中的提交信息是否符合格式" "检查 git log 所列各提交的信息是否符合格式" \
+    "安装钩子, 让 git commit 也提问并检查提交信息" "删除 ccommit 的钩子, 恢复原来的编辑器设置" \
+    "供 git 作为编辑器调用(由 -install-hooks 设置)"; do
     if [[ $usage == *"$description"* ]]; then
       passed=$((passed + 1))
     else

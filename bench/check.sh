@@ -2,7 +2,9 @@
 # Benchmarks the checker: -check-range over a history of 100 000 commits (made with git
 # fast-import from bench/history.py, a realistic mix with about one message in ten failing)
 # against git log giving the same messages alone, its peak memory against the number of
-# commits, and -check FILE against -h.
+# commits, and -check FILE against -h; then -check-range and its peak memory again with a
+# commitlint configuration (@commitlint/config-conventional and rules of its own) at the root of
+# the work tree.
 #
 # Builds an optimised ccommit and the harness in build-bench/ (as bench/run.sh does) and prints
 # Markdown tables; the samples go to build-bench/results/check-*.
@@ -55,6 +57,28 @@ if [ "$summary" != "检查了 $commits 个提交, 其中 $failing 个不符合�
 fi
 log_args=(log -z "--format=%h%x00%B" --no-show-signature --end-of-options main --)
 
+# The same history seen from a work tree with a commitlint configuration: a second directory
+# whose .git file names the repository's git directory, so that git log reads the same commits
+# and ccommit finds .commitlintrc.yml at that root.
+commitlint_tree="$scratch/commitlint-tree"
+mkdir -p "$commitlint_tree"
+printf 'gitdir: %s/.git\n' "$repo" >"$commitlint_tree/.git"
+cat >"$commitlint_tree/.commitlintrc.yml" <<'YAML'
+extends: ['@commitlint/config-conventional']
+rules:
+  type-enum: [2, always, [feat, fix, docs, style, refactor, perf, test, chore]]
+  scope-enum: [1, always, [parser, api, ui, build, deps, core, cli, db, 解析器, 文档]]
+  header-max-length: [2, always, 72]
+YAML
+set +e
+commitlint_summary=$(cd "$commitlint_tree" && "$ccommit" -check-range main 2>&1 | tail -n 1)
+commitlint_status=$(cd "$commitlint_tree" && "$ccommit" -check-range main >/dev/null 2>&1; echo $?)
+set -e
+if [ "$commitlint_status" != 1 ]; then
+  echo "-check-range with .commitlintrc.yml: status $commitlint_status, $commitlint_summary" >&2
+  exit 1
+fi
+
 # ccommit alone: a stand-in git that writes git log's output in ccommit's format (hash and
 # parents, then the message), saved once per size, so that the peak memory is ccommit's own
 # (the stand-in is cat, a few hundred KiB). The largest reaches the first commit, after which
@@ -80,10 +104,14 @@ plan_line() { local IFS=$'\t'; echo "$*"; }
   plan_line range-ccommit "$repo" - - - "$ccommit" -check-range main
   plan_line range-git "$repo" - - - "$git" "${log_args[@]}"
   plan_line range-git-buffered "$repo" - GIT_FLUSH=0 - "$git" "${log_args[@]}"
+  plan_line range-ccommit-commitlint "$commitlint_tree" - - - "$ccommit" -check-range main
+  plan_line range-git-commitlint "$commitlint_tree" - - - "$git" "${log_args[@]}"
 } >"$results/check-plan-range"
 {
   for n in "${sizes[@]}"; do
     plan_line "alone-$n" "$repo" - "PATH=$scratch/standin/$n" - "$ccommit" -check-range main
+    plan_line "alone-commitlint-$n" "$commitlint_tree" - "PATH=$scratch/standin/$n" - "$ccommit" \
+      -check-range main
   done
   plan_line cat-100000 "$repo" - - - "$(command -v cat)" "$scratch/log-parents-100000"
 } >"$results/check-plan-alone"
@@ -95,9 +123,10 @@ plan_line() { local IFS=$'\t'; echo "$*"; }
 
 echo "running -check-range: $range_rounds rounds" >&2
 "$harness" run "$results/check-plan-range" "$range_rounds" 1 range-ccommit=1 \
-  >"$results/check-samples-range"
+  range-ccommit-commitlint=1 >"$results/check-samples-range"
 "$harness" run "$results/check-plan-alone" "$range_rounds" 1 alone-1000=1 alone-10000=1 \
-  alone-100000=1 >"$results/check-samples-alone"
+  alone-100000=1 alone-commitlint-1000=1 alone-commitlint-10000=1 alone-commitlint-100000=1 \
+  >"$results/check-samples-alone"
 echo "running -check FILE: $start_rounds rounds" >&2
 "$harness" run "$results/check-plan-file" "$start_rounds" 10 >"$results/check-samples-file"
 
@@ -105,7 +134,8 @@ s_range="$results/check-samples-range"
 s_alone="$results/check-samples-alone"
 s_file="$results/check-samples-file"
 {
-  echo "$commits commits, $failing of them failing. Time: medians of paired, interleaved runs;"
+  echo "$commits commits, $failing of them failing; with .commitlintrc.yml: $commitlint_summary."
+  echo "Time: medians of paired, interleaved runs;"
   echo "the ratio is taken per round."
   echo
   echo "| measurement | time | baseline | ratio (median) | min | max | target | result |"
@@ -114,8 +144,15 @@ s_file="$results/check-samples-file"
     range-ccommit range-git 1.05
   "$harness" pair "$s_range" "\`-check-range\` / the same \`git log\` with GIT_FLUSH=0" \
     range-ccommit range-git-buffered 0
+  "$harness" pair "$s_range" \
+    "\`-check-range\` with .commitlintrc.yml / \`git log\` to /dev/null in the same work tree" \
+    range-ccommit-commitlint range-git-commitlint 1.05
+  "$harness" pair "$s_range" "\`-check-range\` with .commitlintrc.yml / without" \
+    range-ccommit-commitlint range-ccommit 0
   "$harness" pair "$s_alone" "ccommit alone on 100 000 commits (stand-in git) / \`cat\` of them" \
     alone-100000 cat-100000 0
+  "$harness" pair "$s_alone" "the same with .commitlintrc.yml / without" \
+    alone-commitlint-100000 alone-100000 0
   "$harness" pair "$s_file" "\`-check FILE\` / \`-h\`" check-file help 0
   "$harness" pair "$s_file" "\`-check FILE\`, no git to ask / \`-h\`" check-file-no-git help 0
   echo
@@ -127,6 +164,12 @@ s_file="$results/check-samples-file"
   "$harness" memory "$s_range" "\`-check-range\` (ccommit + git) / \`git log\`" range-ccommit range-git
   for n in "${sizes[@]}"; do
     "$harness" memory "$s_alone" "ccommit alone, $n commits / 1000 commits" "alone-$n" alone-1000
+  done
+  "$harness" memory "$s_range" "\`-check-range\` with .commitlintrc.yml (ccommit + git) / \`git log\`" \
+    range-ccommit-commitlint range-git-commitlint
+  for n in "${sizes[@]}"; do
+    "$harness" memory "$s_alone" "ccommit alone with .commitlintrc.yml, $n commits / 1000 commits" \
+      "alone-commitlint-$n" alone-commitlint-1000
   done
   "$harness" memory "$s_file" "\`-check FILE\` / \`-h\`" check-file help
 } | tee "$results/check-table.md"

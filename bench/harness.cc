@@ -11,6 +11,8 @@
 //                                           run the plan, print one sample per line
 //   harness pair SAMPLES LABEL A B TARGET   time of A against B, paired per round
 //   harness memory SAMPLES LABEL A B        peak memory of A against B, paired per round
+//   harness difference SAMPLES LABEL A B LIMIT_MS
+//                                           time of A minus time of B, paired per round
 //   harness medians SAMPLES JOB             median time (ms), peak (MiB) and minor faults
 //   harness probe                           the cost of a system call and of a page fault
 //   harness scale SAMPLES FACTOR JOB=BYTES...
@@ -349,6 +351,37 @@ int Pair(const char* path, const char* label, const char* a, const char* b, cons
   return 0;
 }
 
+// | label | A ms | B ms | difference median | 10th and 90th percentile | ratio median | limit |
+// met |: for a small extra cost (a file read at start-up) that a ratio of two noisy start-ups
+// hides. The difference is taken within each round, so load that comes and goes falls on both.
+int Difference(const char* path, const char* label, const char* a, const char* b,
+               const char* limit) {
+  const Samples samples = ReadSamples(path);
+  const auto& sa = JobSamples(samples, a);
+  const auto& sb = JobSamples(samples, b);
+  std::vector<double> differences;
+  for (const auto& [round, sample] : sa) {
+    auto other = sb.find(round);
+    if (other != sb.end()) {
+      differences.push_back(Milliseconds(sample) - Milliseconds(other->second));
+    }
+  }
+  std::vector<double> sorted = differences;
+  std::sort(sorted.begin(), sorted.end());
+  const auto percentile = [&sorted](double p) {
+    return sorted[static_cast<size_t>(p * static_cast<double>(sorted.size() - 1))];
+  };
+  const double median = Median(differences);
+  const double goal = std::atof(limit);
+  const Spread r = SpreadOf(PairedRatios(samples, a, b, Milliseconds));
+  std::printf("| %s | %.3f ms | %.3f ms | %+.3f ms | %+.3f to %+.3f ms | %.3f | %s | %s |\n", label,
+              MedianOf(samples, a, Milliseconds), MedianOf(samples, b, Milliseconds), median,
+              percentile(0.1), percentile(0.9), r.median,
+              goal > 0 ? (std::string("< ") + limit + " ms").c_str() : "",
+              goal > 0 ? (median < goal ? "met" : "missed") : "");
+  return 0;
+}
+
 // | label | A MiB | B MiB | ratio median | min | max |
 int Memory(const char* path, const char* label, const char* a, const char* b) {
   const Samples samples = ReadSamples(path);
@@ -467,6 +500,9 @@ int main(int argc, char** argv) {
   }
   if (mode == "pair" && argc == 7) return Pair(argv[2], argv[3], argv[4], argv[5], argv[6]);
   if (mode == "memory" && argc == 6) return Memory(argv[2], argv[3], argv[4], argv[5]);
+  if (mode == "difference" && argc == 7) {
+    return Difference(argv[2], argv[3], argv[4], argv[5], argv[6]);
+  }
   if (mode == "medians" && argc == 4) return Medians(argv[2], argv[3]);
   if (mode == "probe" && argc == 2) return Probe();
   if (mode == "scale" && argc >= 5) return Scale(argv[2], std::atof(argv[3]), argc - 4, argv + 4);
@@ -474,6 +510,7 @@ int main(int argc, char** argv) {
                "usage: harness run PLAN ROUNDS WARMUP [JOB=STATUS...]\n"
                "       harness pair SAMPLES LABEL A B TARGET\n"
                "       harness memory SAMPLES LABEL A B\n"
+               "       harness difference SAMPLES LABEL A B LIMIT_MS\n"
                "       harness medians SAMPLES JOB\n"
                "       harness probe\n"
                "       harness scale SAMPLES FACTOR JOB=BYTES...\n");

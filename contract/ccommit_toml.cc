@@ -185,12 +185,14 @@ Expected<Contract> Interpret(const Node& root) {
   }
   if (limits != nullptr) {
     if (Error failed = ReadLimits(*limits, contract)) return failed;
-    // Room for the widest type, ": " and one column of subject.
+    // Room for the widest type, the "!" of a breaking change when it is written, ": " and one
+    // column of subject.
     size_t widest = 0;
     for (const ContractType& type : contract.types) {
       widest = std::max(widest, DisplayWidth(type.keyword));
     }
-    if (contract.limits.header != 0 && contract.limits.header < widest + 3) {
+    const size_t least = widest + (contract.breaking_bang ? 4 : 3);
+    if (contract.limits.header != 0 && contract.limits.header < least) {
       return ProblemAt(limits->at, "a header limit of " + std::to_string(contract.limits.header) +
                                        " columns leaves no room after the widest type");
     }

@@ -139,6 +139,9 @@ TEST(CcommitTomlTest, EveryProblemIsOneLineWithItsPlaceAndNothingIsHalfApplied) 
       {"[limits]\nbody_line = -1\n", "2:13: -1 is not from 1 to 10000"},
       {"[limits]\nheader = 1.5\n", "2:10: expected an integer, found a decimal number"},
       {"[limits]\nheader = 10\n", "1:1: a header limit of 10 columns leaves no room after the widest type"},
+      // refactor: x is 11 columns; with the "!" of a breaking change, 12.
+      {"[breaking]\nbang = true\n[limits]\nheader = 11\n",
+       "3:1: a header limit of 11 columns leaves no room after the widest type"},
       // Types and scopes that could not stand in a header.
       {"types = []\n", "1:9: types lists no type"},
       {"[[types]]\ndescription = \"x\"\n", "1:1: a type without a keyword"},

@@ -72,6 +72,15 @@ TEST(TreeTest, EachSyntaxGivesTheTreeWithPositions) {
       {"toml misjudged characters", ParseToml,
        "\"é\" = \"\"\"\\\n  é、ぁЖ﹏\"\"\"\nx = 'ÿ'\n",
        "1:1 table\n  é@1:1\n    1:7 \"é、ぁЖ﹏\"\n  x@3:1\n    3:5 \"ÿ\"\n"},
+      // Numbers read with std::from_chars: every base, separators, the extremes.
+      {"toml numbers", ParseToml,
+       "a = [0x1F, 0o17, 0b101, -1_000, 9223372036854775807, -9223372036854775808]\n"
+       "b = [1.5e3, -0.0, 6.02_2e23, inf, -inf, nan, +nan]\n",
+       "1:1 table\n  a@1:1\n    1:5 list\n      1:6 int 31\n      1:12 int 15\n      1:18 int 5\n"
+       "      1:25 int -1000\n      1:33 int 9223372036854775807\n"
+       "      1:54 int -9223372036854775808\n  b@2:1\n    2:5 list\n      2:6 float\n"
+       "      2:13 float\n      2:19 float\n      2:30 float\n      2:35 float\n      2:41 float\n"
+       "      2:46 float\n"},
       {"json big number", ParseJson, "[18446744073709551615, -1, 1e3]",
        "1:1 list\n  1:2 float\n  1:24 int -1\n  1:28 float\n"},
   };
@@ -91,6 +100,15 @@ TEST(TreeTest, FailuresNameTheLineAndColumn) {
       {"toml misjudged character as a key", ParseToml, "a = 1\n é = 1\n", "2:2: ..."},
       {"toml private-use character", ParseToml, "a = \"\xee\x80\x80\"\n",
        "1:6: a private-use character is not accepted here"},
+      {"toml integer too big", ParseToml, "a = 9223372036854775808\n",
+       "1:24: Error while parsing decimal integer: '9223372036854775808' is not representable "
+       "in 64 bits"},
+      {"toml bad hex", ParseToml, "a = 0xG1\n",
+       "1:7: Error while parsing hexadecimal integer: expected digit, saw 'G'"},
+      {"toml leading zero", ParseToml, "a = 012\n",
+       "1:8: Error while parsing decimal integer: leading zeroes are prohibited"},
+      {"toml bad float", ParseToml, "a = 1.e5\n",
+       "1:7: Error while parsing floating-point: expected decimal digit, saw 'e'"},
       {"toml date", ParseToml, "a = 1979-05-27\n", "1:5: a date or time has no meaning here"},
       {"toml deep", ParseToml, deep_toml, "1:36: nested deeper than 32 levels"},
       {"json syntax", ParseJson, "{\"a\": 1,\n \"b\" 2}", "2:6: ..."},

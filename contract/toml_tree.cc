@@ -47,6 +47,13 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
+// The length of text's leading run of ASCII bytes.
+size_t AsciiPrefix(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  return n;
+}
+
 // The stand-in of a misjudged character, or c itself.
 char32_t StandInFor(char32_t c) {
   char32_t offset = 0;
@@ -75,6 +82,12 @@ Expected<std::string> WithStandIns(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
   for (std::string_view rest = text; !rest.empty();) {
+    const size_t ascii = AsciiPrefix(rest);  // never misjudged: copied as it stands
+    if (ascii > 0) {
+      out.append(rest.substr(0, ascii));
+      rest.remove_prefix(ascii);
+      continue;
+    }
     const DecodedChar c = DecodeFirst(rest);
     if (c.valid && c.code_point >= kFirstStandIn && c.code_point < kFirstStandIn + kStandIns) {
       return ProblemAt(PositionOf(text, text.size() - rest.size()),
@@ -93,7 +106,9 @@ Expected<std::string> WithStandIns(std::string_view text) {
 
 // text with every stand-in given back.
 std::string Restored(std::string_view text) {
+  if (AsciiPrefix(text) == text.size()) return std::string(text);  // no stand-in
   std::string out;
+  out.reserve(text.size());
   for (std::string_view rest = text; !rest.empty();) {
     const DecodedChar c = DecodeFirst(rest);
     if (c.valid && OriginalOf(c.code_point) != c.code_point) {
@@ -114,6 +129,7 @@ Expected<Node> Convert(const toml::node& from, size_t depth);
 
 Expected<Node> ConvertTable(const toml::table& table, size_t depth) {
   Node node = Node::Of(Node::Kind::kTable, At(table.source()));
+  node.entries.reserve(table.size());
   for (auto&& [key, value] : table) {
     Expected<Node> converted = Convert(value, depth + 1);
     if (!converted.ok()) return converted;
@@ -137,6 +153,7 @@ Expected<Node> Convert(const toml::node& from, size_t depth) {
       return ConvertTable(*from.as_table(), depth);
     case toml::node_type::array: {
       Node node = Node::Of(Node::Kind::kList, at);
+      node.items.reserve(from.as_array()->size());
       for (const toml::node& item : *from.as_array()) {
         Expected<Node> converted = Convert(item, depth + 1);
         if (!converted.ok()) return converted;

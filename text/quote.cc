@@ -17,7 +17,11 @@ void AppendHex(std::string& out, char prefix, uint32_t value, int digits) {
 
 }  // namespace
 
-bool IsPrintable(char32_t code_point) { return InRanges(kPrintableRanges, code_point); }
+bool IsPrintable(char32_t code_point) {
+  // ASCII, nearly every character asked about, without the search: the table's first range.
+  if (code_point < 0x80) return code_point >= 0x20 && code_point <= 0x7E;
+  return InRanges(kPrintableRanges, code_point);
+}
 
 std::string Quote(std::string_view text) {
   std::string out = "\"";

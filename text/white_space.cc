@@ -41,7 +41,11 @@ std::string_view TrimEnd(std::string_view text) {
 
 }  // namespace
 
-bool IsWhiteSpace(char32_t code_point) { return InRanges(kWhiteSpaceRanges, code_point); }
+bool IsWhiteSpace(char32_t code_point) {
+  // ASCII, nearly every character asked about, without the search: the table's first ranges.
+  if (code_point < 0x80) return code_point == ' ' || (code_point >= 0x09 && code_point <= 0x0D);
+  return InRanges(kWhiteSpaceRanges, code_point);
+}
 
 std::string_view TrimWhiteSpace(std::string_view text) {
   while (!text.empty()) {

@@ -156,6 +156,13 @@ bool IsReleaseLine(std::string_view line) {
     }
     if (rest.starts_with(':')) line = rest.substr(1);
   }
+  // A version has two dots at least, which removing "[skip ci]" does not add: most first
+  // lines are refused here, without a copy.
+  if (std::count(line.begin(), line.end(), '.') < 2) return false;
+  // Most first lines hold neither bracket: nothing to remove, nothing to copy.
+  if (std::none_of(line.begin(), line.end(), [](char c) { return c == '[' || c == '('; })) {
+    return IsSemver(JsTrim(line));
+  }
   std::string stripped = RemoveSkipCi(line, '[', ']');
   stripped = RemoveSkipCi(stripped, '(', ')');
   return IsSemver(JsTrim(stripped));
@@ -378,6 +385,13 @@ size_t LengthFor(const CommitlintRule& rule, std::string_view text) {
   return rule.in_columns ? DisplayWidth(text) : Utf16Length(text);
 }
 
+// Whether text is longer than rule allows. A text of no more bytes than that is never longer
+// in UTF-16 code units (no character has more units than bytes), so it is not counted.
+bool LongerThanRule(const CommitlintRule& rule, std::string_view text) {
+  if (!rule.in_columns && text.size() <= rule.length) return false;
+  return LengthFor(rule, text) > rule.length;
+}
+
 // commitlint lets a line with a web address be longer than the limit.
 bool HasUrl(std::string_view line) {
   for (size_t at = line.find("http"); at != std::string_view::npos; at = line.find("http", at + 1)) {
@@ -550,7 +564,7 @@ class Checker {
     Part(RuleId::kTypeCase, 0, [&](const CommitlintRule& r) { return !type.empty() && CaseBroken(r, type); });
     Part(RuleId::kTypeEmpty, 0, [&](const CommitlintRule& r) { return type.empty() == r.never; });
     Part(RuleId::kTypeMaxLength, 0, [&](const CommitlintRule& r) {
-      return !type.empty() && LengthFor(r, type) > r.length;
+      return !type.empty() && LongerThanRule(r, type);
     });
     Part(RuleId::kTypeMinLength, 0, [&](const CommitlintRule& r) {
       return !type.empty() && LengthFor(r, type) < r.length;
@@ -565,7 +579,7 @@ class Checker {
     });
     Part(RuleId::kScopeEmpty, scope_at, [&](const CommitlintRule& r) { return scope.empty() == r.never; });
     Part(RuleId::kScopeMaxLength, scope_at, [&](const CommitlintRule& r) {
-      return !scope.empty() && LengthFor(r, scope) > r.length;
+      return !scope.empty() && LongerThanRule(r, scope);
     });
     Part(RuleId::kScopeMinLength, scope_at, [&](const CommitlintRule& r) {
       return !scope.empty() && LengthFor(r, scope) < r.length;
@@ -584,12 +598,12 @@ class Checker {
       return r.never ? stop : !stop;
     });
     Part(RuleId::kSubjectMaxLength, subject_at, [&](const CommitlintRule& r) {
-      return !subject.empty() && LengthFor(r, subject) > r.length;
+      return !subject.empty() && LongerThanRule(r, subject);
     });
     Part(RuleId::kSubjectMinLength, subject_at, [&](const CommitlintRule& r) {
       return !subject.empty() && LengthFor(r, subject) < r.length;
     });
-    Part(RuleId::kHeaderMaxLength, 0, [&](const CommitlintRule& r) { return LengthFor(r, header) > r.length; });
+    Part(RuleId::kHeaderMaxLength, 0, [&](const CommitlintRule& r) { return LongerThanRule(r, header); });
     Part(RuleId::kHeaderMinLength, 0, [&](const CommitlintRule& r) { return LengthFor(r, header) < r.length; });
     Part(RuleId::kHeaderTrim, 0, [&](const CommitlintRule&) {
       return StartsWithWhiteSpace(header) || EndsWithWhiteSpace(header);
@@ -690,7 +704,7 @@ class Checker {
 
   bool TooLong(RuleId id, std::string_view line) const {
     const CommitlintRule& rule = RuleFor(id);
-    return rule.level != Level::kOff && LengthFor(rule, line) > rule.length && !HasUrl(line);
+    return rule.level != Level::kOff && LongerThanRule(rule, line) && !HasUrl(line);
   }
 
   // commitlint finds the footer's first line by its text, from the message's start, and looks
@@ -807,6 +821,11 @@ std::string_view FirstLine(std::string_view message) {
 size_t Utf16Length(std::string_view text) {
   size_t length = 0;
   while (!text.empty()) {
+    if (static_cast<unsigned char>(text[0]) < 0x80) {  // ASCII: one unit, no decoding
+      ++length;
+      text.remove_prefix(1);
+      continue;
+    }
     const DecodedChar c = DecodeFirst(text);
     length += c.valid && c.code_point >= 0x10000 ? 2 : 1;
     text.remove_prefix(c.length);
@@ -814,8 +833,49 @@ size_t Utf16Length(std::string_view text) {
   return length;
 }
 
+namespace {
+
+// Whether no character of text is one that test accepts.
+template <typename Test>
+bool NoneIs(std::string_view text, Test test) {
+  for (const char c : text) {
+    if (test(c)) return false;
+  }
+  return true;
+}
+
+// The answer of IsInCase for an unquoted and trimmed input, found without writing the input
+// in the case when that is quick, or unknown: every check of a commit's subject asks it.
+std::optional<bool> QuickInCase(std::string_view input, LetterCase letter_case) {
+  if (input.empty() || IsAsciiDigit(input[0])) return true;  // the same after any case
+  switch (letter_case) {
+    case LetterCase::kLower:
+      return NoneIs(input, IsAsciiUpper);
+    case LetterCase::kUpper:
+      return NoneIs(input, IsAsciiLower);
+    case LetterCase::kSentence:
+      return !IsAsciiLower(input[0]);
+    case LetterCase::kStart:
+    case LetterCase::kPascal:
+      // A lower-case letter first begins the first word, which these write upper-case.
+      if (IsAsciiLower(input[0])) return false;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 bool IsInCase(std::string_view text, LetterCase letter_case) {
   // Quoted parts may hold names in any case: `...`, "..." and '...' are left out.
+  if (NoneIs(text, [](char c) { return c == '`' || c == '"' || c == '\''; })) {
+    const std::string_view input = JsTrim(text);
+    if (const std::optional<bool> quick = QuickInCase(input, letter_case)) return *quick;
+    const std::string transformed = ToCase(input, letter_case);
+    if (transformed.empty() || IsAsciiDigit(transformed[0])) return true;
+    return transformed == input;
+  }
   std::string unquoted;
   for (size_t at = 0; at < text.size(); ++at) {
     const char c = text[at];
@@ -829,6 +889,7 @@ bool IsInCase(std::string_view text, LetterCase letter_case) {
     unquoted += c;
   }
   const std::string_view input = JsTrim(unquoted);
+  if (const std::optional<bool> quick = QuickInCase(input, letter_case)) return *quick;
   const std::string transformed = ToCase(input, letter_case);
   if (transformed.empty() || IsAsciiDigit(transformed[0])) return true;
   return transformed == input;

@@ -27,9 +27,13 @@ constexpr std::string_view kEntries =
     "  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式\n"
     "  -dry-run\n    \t只显示提交信息而不提交\n"
     "  -edit\n    \t提交前在编辑器中修改提交信息\n"
+    "  -git-editor\n    \t供 git 作为编辑器调用(由 -install-hooks 设置)\n"
+    "  -install-hooks\n    \t安装钩子, 让 git commit 也提问并检查提交信息\n"
     "  -no-verify\n    \t跳过pre-commit和commit-msg钩子\n"
     "  -retry\n    \t重新提交上次被拒绝的提交信息\n"
     "  -signoff\n    \t在提交信息末尾添加Signed-off-by行\n"
+    "  -uninstall-hooks\n    \t删除 ccommit 的钩子, 恢复原来的编辑器设置\n"
+    "  -verbose\n    \t与 -check-range 同用: 为每个不符合格式的提交显示完整报告\n"
     "  -version\n    \t显示版本号\n";
 
 enum class Kind { kRun, kHelp, kError };
@@ -48,10 +52,12 @@ Reference ReferenceScan(const std::vector<std::string_view>& arguments) {
     out.error = std::move(message);
     return out;
   };
-  // Only -check and -check-range take operands: the first argument that is not an option then
-  // ends the options; otherwise options go on after it, and any such argument is an error once
-  // every option has been read.
-  const auto takes_operands = [&] { return out.options.check || out.options.check_range; };
+  // Only -check, -check-range and -git-editor take operands: the first argument that is not
+  // an option then ends the options; otherwise options go on after it, and any such argument
+  // is an error once every option has been read.
+  const auto takes_operands = [&] {
+    return out.options.check || out.options.check_range || out.options.git_editor;
+  };
   std::optional<std::string_view> stray;
   const auto finish = [&](size_t rest) {
     if (!stray && rest < arguments.size()) stray = arguments[rest];
@@ -95,6 +101,10 @@ Reference ReferenceScan(const std::vector<std::string_view>& arguments) {
                   : name == "version"   ? &out.options.version
                   : name == "check"     ? &out.options.check
                   : name == "check-range" ? &out.options.check_range
+                  : name == "install-hooks" ? &out.options.install_hooks
+                  : name == "uninstall-hooks" ? &out.options.uninstall_hooks
+                  : name == "git-editor" ? &out.options.git_editor
+                  : name == "verbose" ? &out.options.verbose
                                      : nullptr;
     if (field == nullptr) {
       if (name == "h" || name == "help") {

@@ -74,6 +74,13 @@ if(elf MATCHES "Type: +DYN" AND NOT elf MATCHES "INTERP")
 ccommit: shared-library-lacks-prerequisites [usr/bin/ccommit]
 ")
 endif()
+# libyaml, which reads a team's YAML configuration, is linked in statically on purpose, so
+# that the program needs no library installed (Debian's libyaml-dev provides the archive).
+file(APPEND ${STAGE}/usr/share/lintian/overrides/ccommit
+"# libyaml (Debian's libyaml-dev) is linked in statically on purpose: the program needs no
+# shared library installed.
+ccommit: embedded-library libyaml [usr/bin/ccommit]
+")
 
 # Dependencies on shared libraries, for an executable that has any (one linked without
 # -static-pie), as dpkg-shlibdeps finds them.

@@ -33,7 +33,7 @@ source "$source_dir/tests/checks.sh"
 
 version=$(sed -n 's/^project(ccommit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 email=$(sed -n 's/^CCOMMIT_EMAIL:STRING=//p' "$build/CMakeCache.txt")
-usage_entries=$'  -S\t对commit进行签名\n  -all\n    \t自动暂存所有已跟踪文件的改动\n  -amend\n    \t覆盖上次提交信息\n  -author\n    \t关于本软件开发者\n  -check\n    \t检查文件(缺省为标准输入)中的提交信息是否符合格式\n  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式\n  -dry-run\n    \t只显示提交信息而不提交\n  -edit\n    \t提交前在编辑器中修改提交信息\n  -no-verify\n    \t跳过pre-commit和commit-msg钩子\n  -retry\n    \t重新提交上次被拒绝的提交信息\n  -signoff\n    \t在提交信息末尾添加Signed-off-by行\n  -verbose\n    \t与 -check-range 同用: 为每个不符合格式的提交显示完整报告\n  -version\n    \t显示版本号'
+usage_entries=$'  -S\t对commit进行签名\n  -all\n    \t自动暂存所有已跟踪文件的改动\n  -amend\n    \t覆盖上次提交信息\n  -author\n    \t关于本软件开发者\n  -check\n    \t检查文件(缺省为标准输入)中的提交信息是否符合格式\n  -check-range\n    \t检查 git log 所列各提交的信息是否符合格式\n  -dry-run\n    \t只显示提交信息而不提交\n  -edit\n    \t提交前在编辑器中修改提交信息\n  -git-editor\n    \t供 git 作为编辑器调用(由 -install-hooks 设置)\n  -install-hooks\n    \t安装钩子, 让 git commit 也提问并检查提交信息\n  -no-verify\n    \t跳过pre-commit和commit-msg钩子\n  -retry\n    \t重新提交上次被拒绝的提交信息\n  -signoff\n    \t在提交信息末尾添加Signed-off-by行\n  -uninstall-hooks\n    \t删除 ccommit 的钩子, 恢复原来的编辑器设置\n  -verbose\n    \t与 -check-range 同用: 为每个不符合格式的提交显示完整报告\n  -version\n    \t显示版本号'
 
 # --- Install into a temporary prefix -------------------------------------------------------
 
@@ -183,9 +183,11 @@ else fail "bash completion" "$output"; fi
 # fish: the completions as fish computes them, with their descriptions.
 fish_list=$'-all\t自动暂存所有已跟踪文件的改动\n-amend\t覆盖上次提交信息\n-author\t关于本软件开发者\n'\
 $'-check\t检查文件(缺省为标准输入)中的提交信息是否符合格式\n-check-range\t检查 git log 所列各提交的信息是否符合格式\n'\
-$'-dry-run\t只显示提交信息而不提交\n-edit\t提交前在编辑器中修改提交信息\n-h\t显示用法说明\n'\
-$'-no-verify\t跳过pre-commit和commit-msg钩子\n-retry\t重新提交上次被拒绝的提交信息\n'\
-$'-S\t对commit进行签名\n-signoff\t在提交信息末尾添加Signed-off-by行\n-verbose\t与 -check-range 同用: 为每个不符合格式的提交显示完整报告\n-version\t显示版本号'
+$'-dry-run\t只显示提交信息而不提交\n-edit\t提交前在编辑器中修改提交信息\n'\
+$'-git-editor\t供 git 作为编辑器调用(由 -install-hooks 设置)\n-h\t显示用法说明\n'\
+$'-install-hooks\t安装钩子, 让 git commit 也提问并检查提交信息\n-no-verify\t跳过pre-commit和commit-msg钩子\n-retry\t重新提交上次被拒绝的提交信息\n'\
+$'-S\t对commit进行签名\n-signoff\t在提交信息末尾添加Signed-off-by行\n'\
+$'-uninstall-hooks\t删除 ccommit 的钩子, 恢复原来的编辑器设置\n-verbose\t与 -check-range 同用: 为每个不符合格式的提交显示完整报告\n-version\t显示版本号'
 output=$(HOME=$work XDG_DATA_DIRS=$prefix/share:/usr/share fish -c 'complete -C "ccommit -"')
 expect_equal "fish: ccommit -" "$fish_list" "$output"
 output=$(HOME=$work XDG_DATA_DIRS=$prefix/share:/usr/share fish -c 'complete -C "git-ccommit -au"')

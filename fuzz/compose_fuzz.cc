@@ -82,7 +82,9 @@ std::string ContractFile(std::string_view choice) {
           "\nrequired = " + ((flags & 0x04) ? "false" : "true") + "\n";
   if (flags & 0x30) {
     toml += "[limits]\n";
-    if (flags & 0x10) toml += "header = " + std::to_string(widest + 3 + byte(3) % 60) + "\n";
+    // Room for the widest type, "!" when a breaking change writes one, ": " and a subject.
+    const size_t least = widest + ((flags & 0x01) ? 4 : 3);
+    if (flags & 0x10) toml += "header = " + std::to_string(least + byte(3) % 60) + "\n";
     if (flags & 0x20) toml += "body_line = " + std::to_string(1 + byte(4) % 60) + "\n";
   }
   if (flags & 0x40) toml += "[footer]\ncloses_prefix = \"Closes \"\n";
@@ -117,6 +119,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+// Whether a line of message begins with one of prefixes.
+bool BeginsALine(std::string_view message, const std::vector<std::string>& prefixes) {
+  for (size_t start = 0; start < message.size();) {
+    const size_t end = std::min(message.find('\n', start), message.size());
+    const std::string_view line = message.substr(start, end - start);
+    for (const std::string& prefix : prefixes) {
+      if (line.starts_with(prefix)) return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t line_end = input.find('\n');
@@ -137,6 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string message = questionnaire.Compose(answers.value());
   const std::vector<std::string> modes[] = {CommentPrefixes("#"), CommentPrefixes("auto"), {}};
   for (const std::vector<std::string>& comments : modes) {
+    // A line that begins with a comment prefix is kept by git commit -F, which records the
+    // message; only a reader that strips comments (a commit-msg hook) would drop it, and then
+    // the message it checks is not the one composed.
+    if (BeginsALine(message, comments)) continue;
     for (const Violation& violation : CheckMessage(message, contract, comments)) {
       FUZZ_CHECK(violation.level != Level::kError, "every composed message passes");
     }

@@ -22,7 +22,7 @@ elif [ $# -gt 0 ]; then
   echo "usage: bench/check.sh [--quick]" >&2
   exit 2
 fi
-tools/ensure-packages.sh g++ cmake make git python3
+tools/ensure-packages.sh --build python3
 
 build="$root/build-bench"
 results="$build/results"

@@ -30,7 +30,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-packages=(g++ cmake make git)
+packages=(--build)
 command -v valgrind >/dev/null || packages+=(valgrind)
 tools/ensure-packages.sh "${packages[@]}"
 

@@ -22,7 +22,7 @@ elif [ $# -gt 0 ]; then
   echo "usage: bench/hooks.sh [--quick]" >&2
   exit 2
 fi
-tools/ensure-packages.sh g++ cmake make git
+tools/ensure-packages.sh --build
 
 build="$root/build-bench"
 results="$build/results"

@@ -40,7 +40,7 @@ else
   start_rounds=300 session_rounds=150 npm_rounds=15 scale_rounds=8
 fi
 
-packages=(g++ cmake make git gnuplot-nox)
+packages=(--build gnuplot-nox)
 [ "$costs" -eq 1 ] && packages+=(valgrind strace)
 # Debian's npm, unless an npm is there already (some nodejs builds bring their own).
 [ "$npm_helpers" -eq 1 ] && ! command -v npm >/dev/null && packages+=(nodejs npm)

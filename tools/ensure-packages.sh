@@ -4,8 +4,15 @@
 # that installs them, and fails.
 # A package named with an architecture (libyaml-dev:arm64) is of another architecture: that
 # architecture is added to dpkg's foreign ones first where it is not there (Debian multiarch).
-# Usage: tools/ensure-packages.sh package...
+# --build stands for what building ccommit needs: the compiler, CMake, make, git and the
+# parser libraries of the contract (contract/CMakeLists.txt), so that every script that builds
+# ccommit works on a fresh machine.
+# Usage: tools/ensure-packages.sh [--build] package...
 set -euo pipefail
+if [ "${1:-}" = --build ]; then
+  shift
+  set -- g++ cmake make git libtomlplusplus-dev nlohmann-json3-dev libyaml-dev "$@"
+fi
 if ! command -v dpkg-query >/dev/null; then
   echo "ensure-packages: not a Debian system (no dpkg-query); this needs: $*" >&2
   exit 0

@@ -12,7 +12,7 @@ source_dir=$PWD
 output=${1:-$source_dir/docs/session.png}
 build=$source_dir/build-dist
 
-tools/ensure-packages.sh g++ cmake make git tmux imagemagick python3 fonts-dejavu-core \
+tools/ensure-packages.sh --build tmux imagemagick python3 fonts-dejavu-core \
   fonts-wqy-microhei
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 latin_font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=$source_dir/build-dist
 
-tools/ensure-packages.sh g++ cmake make git mandoc man-db groff-base dpkg-dev tmux \
+tools/ensure-packages.sh --build mandoc man-db groff-base dpkg-dev tmux \
   bash-completion zsh fish lintian
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 

@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-tools/ensure-packages.sh pre-commit git g++ cmake make
+tools/ensure-packages.sh --build pre-commit
 if [ $# -gt 0 ]; then
   ccommit=$(realpath "$1")
 else

@@ -6,7 +6,7 @@
 # Usage: tools/test-reproducible.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/ensure-packages.sh g++ cmake make git
+tools/ensure-packages.sh --build
 commit=$(git rev-parse HEAD)
 version=$(sed -n 's/^project(ccommit VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 

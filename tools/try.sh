@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-tools/ensure-packages.sh g++ cmake make git
+tools/ensure-packages.sh --build
 echo "building ccommit in $build/ ..."
 if ! log=$( (cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCCOMMIT_TESTS=OFF &&
   cmake --build "$build" -j"$(nproc)") 2>&1); then

@@ -168,7 +168,15 @@ void AddFooterParagraph(const Paragraph& paragraph, std::string_view closes_pref
   std::string* closes = nullptr;
   for (const std::string_view line : paragraph) {
     if (!closes_prefix.empty() && line.starts_with(closes_prefix)) {
-      parsed.closes = std::string(TrimWhiteSpace(line.substr(closes_prefix.size())));
+      // Each further closed-issues line adds its issues to the first's, so that none is lost
+      // when the message is read back into answers.
+      const std::string_view issues = TrimWhiteSpace(line.substr(closes_prefix.size()));
+      if (!parsed.closes) {
+        parsed.closes.emplace(issues);
+      } else if (!issues.empty()) {
+        if (!parsed.closes->empty()) parsed.closes->append(", ");
+        parsed.closes->append(issues);
+      }
       closes = &*parsed.closes;
       open = nullptr;
     } else if (const std::optional<FooterStart> start = FooterStartOf(line)) {

@@ -93,7 +93,8 @@ struct ParsedMessage {
   // From the first paragraph on from which every paragraph starts with a footer or the
   // closed-issues line: each footer with its value, in order.
   std::vector<MessageFooter> footers;
-  // The text after closes_prefix, when a footer paragraph's line starts with it.
+  // The text after closes_prefix, when a footer paragraph's line starts with it; the texts of
+  // several such lines joined with ", " in their order.
   std::optional<std::string> closes;
 };
 

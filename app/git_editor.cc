@@ -35,6 +35,8 @@ bool EndsWith(std::string_view text, std::string_view end) {
 // message; nothing when the file is not for them at all.
 struct ForQuestions {
   std::optional<std::string> amended;
+  // The prefixes of the lines git removes from the message afterwards.
+  std::vector<std::string> stripped;
 };
 
 // The text above git's comment lines and scissors line (git writes its help after the
@@ -75,12 +77,15 @@ std::optional<ForQuestions> ForTheQuestions(const std::string& path) {
       text.find(kDiffStart, scissors) != std::string::npos) {
     return std::nullopt;
   }
-  const std::vector<std::string> prefixes = CommentPrefixes(GitCommentChar());
+  const EditedMessageCleanup cleanup = GitEditedMessageCleanup();
+  std::vector<std::string> prefixes = CommentPrefixes(cleanup.comment_char);
   const std::string_view part = MessagePart(text, prefixes);
-  if (part.empty()) return ForQuestions{};
+  std::vector<std::string> stripped;
+  if (cleanup.strips_comments) stripped = prefixes;
+  if (part.empty()) return ForQuestions{std::nullopt, std::move(stripped)};
   std::optional<std::string> head = ReadHeadMessage();
   if (!head || MessagePart(*head, {}) != part) return std::nullopt;
-  return ForQuestions{std::move(head)};
+  return ForQuestions{std::move(head), std::move(stripped)};
 }
 
 int HandOver(const std::string& path) {
@@ -98,7 +103,7 @@ int RunGitEditor(const std::string& path, const AskAndComposeFunction& ask_and_c
   std::unique_ptr<AnswerReader> reader = OpenLineEditorReader();
   if (!reader) return HandOver(path);
   WriteOut(kClearLine);
-  Expected<std::string> message = ask_and_compose(*reader, asked->amended);
+  Expected<std::string> message = ask_and_compose(*reader, asked->amended, asked->stripped);
   reader.reset();
   if (!message.ok()) {
     // The end of input at a required question (Ctrl-D), or a terminal that failed: the

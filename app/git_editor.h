@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "message/reader.h"
@@ -18,8 +19,11 @@
 // program by SIGINT, on which git ends too, leaving the file as git wrote it: no commit.
 // ask_and_compose asks the questions with the reader it is given and composes the message, as
 // ccommit's own session does; for git commit --amend it is given the message amended, HEAD's.
+// It is given the prefixes of the lines git will remove from the message as comments (none
+// when git's commit.cleanup keeps them): answers that lay out such lines must be refused.
 using AskAndComposeFunction = std::function<Expected<std::string>(
-    AnswerReader& reader, const std::optional<std::string>& amended)>;
+    AnswerReader& reader, const std::optional<std::string>& amended,
+    const std::vector<std::string>& stripped)>;
 int RunGitEditor(const std::string& path, const AskAndComposeFunction& ask_and_compose);
 
 #endif  // CCOMMIT_APP_GIT_EDITOR_H_

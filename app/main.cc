@@ -81,10 +81,14 @@ int PrintKept(const GitRequest& values, const GitRequest& given) {
 // The questions, asked with reader, and the message their answers compose: the one entry of
 // ccommit's own session and of a plain `git commit` in git's editor slot, so that both ask
 // and compose alike. after_first is AskQuestions'.
+// stripped: the prefixes of the lines git removes from the message afterwards (in its editor
+// slot), which the questions refuse to lay out.
 Expected<std::string> AskAndCompose(AnswerReader& reader, const Contract& contract,
-                                    const std::function<Error()>& after_first = {}) {
+                                    const std::function<Error()>& after_first = {},
+                                    std::vector<std::string> stripped = {}) {
   // The questions ask by the team's contract; the answers point into it.
-  const Questionnaire questionnaire(contract);
+  Questionnaire questionnaire(contract);
+  questionnaire.RefuseLinesBeginning(std::move(stripped));
   Expected<CommitAnswers> answers = questionnaire.AskAll(reader, after_first);
   if (!answers.ok()) return answers.error();
   return UnlessOutOfMemory("compose", [&] { return questionnaire.Compose(answers.value()); });
@@ -161,8 +165,8 @@ int Run(int argc, char** argv) {
     // (git rebase -i's too) must open whatever the contract's file holds.
     // git commit --amend starts from the old message's answers, as -amend does.
     return RunGitEditor(std::string(operands[0]),
-                        [](AnswerReader& reader,
-                           const std::optional<std::string>& amended) -> Expected<std::string> {
+                        [](AnswerReader& reader, const std::optional<std::string>& amended,
+                           const std::vector<std::string>& stripped) -> Expected<std::string> {
                           bool file_fault = false;
                           Expected<Contract> contract = LoadSessionContract(&file_fault);
                           if (!contract.ok()) return contract.error();
@@ -173,7 +177,7 @@ int Run(int argc, char** argv) {
                             reader.StartFrom(
                                 PrefilledAnswers(*amended, contract.value().closes_prefix));
                           }
-                          return AskAndCompose(reader, contract.value());
+                          return AskAndCompose(reader, contract.value(), {}, stripped);
                         });
   }
   if (options.check && options.check_range) {

@@ -90,6 +90,32 @@ std::string GitCommentChar() {
   return CommentCharFromConfig(git.value().output.view());
 }
 
+EditedMessageCleanup EditedMessageCleanupFromConfig(std::string_view output) {
+  EditedMessageCleanup cleanup;
+  while (!output.empty()) {
+    const size_t end = output.find('\n');
+    const std::string_view line = output.substr(0, end);
+    output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
+    const size_t space = line.find(' ');
+    const std::string_view name = line.substr(0, space);
+    const std::string_view value =
+        space == std::string_view::npos ? std::string_view() : TrimWhiteSpace(line.substr(space + 1));
+    if (name == "core.commentchar" || name == "core.commentstring") {
+      cleanup.comment_char = value.empty() ? "#" : std::string(value);
+    } else if (name == "commit.cleanup") {
+      cleanup.strips_comments = value.empty() || value == "default" || value == "strip";
+    }
+  }
+  return cleanup;
+}
+
+EditedMessageCleanup GitEditedMessageCleanup() {
+  Expected<Finished> git = RunProgram(
+      "git", {"config", "--get-regexp", "^(core\\.comment(char|string)|commit\\.cleanup)$"});
+  if (!git.ok() || git.value().status != 0) return EditedMessageCleanup();
+  return EditedMessageCleanupFromConfig(git.value().output.view());
+}
+
 std::vector<std::string> GitLogArguments(const RangeArguments& range) {
   // -z ends each commit with a NUL byte, and the format puts one between hash and message:
   // git log cannot give a NUL inside a message, so the fields cannot be confused. The full

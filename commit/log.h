@@ -20,6 +20,20 @@ std::string GitCommentChar();
 // of the last line, "#" when there is none.
 std::string CommentCharFromConfig(std::string_view output);
 
+// What git does with a message edited in its editor, from its configuration: the comment
+// character (as GitCommentChar), and whether git then removes the lines that begin with it
+// (commit.cleanup unset, "default" or "strip"; "whitespace", "verbatim" and "scissors" keep
+// them). One git run; git's defaults when it cannot be asked.
+struct EditedMessageCleanup {
+  std::string comment_char = "#";
+  bool strips_comments = true;
+};
+EditedMessageCleanup GitEditedMessageCleanup();
+
+// The same from the output of git config --get-regexp for the three names (lower-case, as
+// git prints them): the last value of each counts.
+EditedMessageCleanup EditedMessageCleanupFromConfig(std::string_view output);
+
 // -check-range's arguments: git log's commit-limiting options and the revisions.
 struct RangeArguments {
   std::vector<std::string_view> options;

@@ -70,6 +70,30 @@ TEST(CommentCharFromConfig, TheLastValueGitWouldRead) {
   }
 }
 
+TEST(EditedMessageCleanupFromConfig, TheCommentCharAndWhetherGitStripsItsLines) {
+  struct Case {
+    const char* output;
+    const char* comment_char;
+    bool strips;
+  };
+  const Case cases[] = {
+      {"", "#", true},
+      {"core.commentchar ;\n", ";", true},
+      {"commit.cleanup strip\ncore.commentstring //\n", "//", true},
+      {"commit.cleanup default\n", "#", true},
+      {"commit.cleanup whitespace\n", "#", false},
+      {"commit.cleanup scissors\ncore.commentchar auto\n", "auto", false},
+      {"commit.cleanup verbatim\ncommit.cleanup strip\n", "#", true},
+      {"commit.cleanup strip\r\ncommit.cleanup verbatim\r\n", "#", false},
+      {"core.commentchar\n", "#", true},
+  };
+  for (const Case& c : cases) {
+    const EditedMessageCleanup cleanup = EditedMessageCleanupFromConfig(c.output);
+    EXPECT_EQ(cleanup.comment_char, c.comment_char) << c.output;
+    EXPECT_EQ(cleanup.strips_comments, c.strips) << c.output;
+  }
+}
+
 TEST(GitLogArguments, RevisionsCannotBecomeOptionsOrPaths) {
   const RangeArguments range = {{"--no-merges", "--since=2 weeks ago"}, {"origin/main..HEAD", "-x"}};
   EXPECT_EQ(GitLogArguments(range),

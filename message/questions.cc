@@ -346,10 +346,31 @@ std::vector<Questionnaire::Break> Questionnaire::RuleBreaks(size_t index,
   return breaks;
 }
 
+std::string Questionnaire::StrippedLine(const CommitAnswers& answers) const {
+  if (stripped_.empty()) return {};
+  // The answers before this one were taken, so a line found is this answer's.
+  const std::string message = Compose(answers);
+  for (std::string_view rest = message; !rest.empty();) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    for (const std::string& prefix : stripped_) {
+      if (line.starts_with(prefix)) {
+        return std::string(Text("git 会把以 " + prefix + " 开头的行当作注释删去, 请改写这一行",
+                                "git would remove the line beginning with " + prefix +
+                                    " as a comment; please reword it"));
+      }
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return {};
+}
+
 std::vector<Questionnaire::Break> Questionnaire::Breaks(size_t index,
                                                         const CommitAnswers& answers) const {
-  // The limits first, which say by how much.
-  for (std::string why : {HeaderTooWide(index, answers), BodyLineTooWide(index, answers)}) {
+  // The limits first, which say by how much; then the lines git would lose.
+  for (std::string why : {HeaderTooWide(index, answers), BodyLineTooWide(index, answers),
+                          StrippedLine(answers)}) {
     if (!why.empty()) return {{std::move(why)}};
   }
   return RuleBreaks(index, answers);

@@ -87,6 +87,12 @@ class Questionnaire {
 
   const Contract& contract() const { return contract_; }
 
+  // Refuses every answer that lays out a line beginning with one of prefixes, with one line
+  // saying why: git removes such lines (its comment lines) from a message edited in its
+  // editor, so the words would be lost. None by default: a message given to git commit -F
+  // keeps every line.
+  void RefuseLinesBeginning(std::vector<std::string> prefixes) { stripped_ = std::move(prefixes); }
+
   // Asks the question at index of Questions until its answer fits and breaks no rule at the
   // error level (once when it is optional and its answer is empty), the reader showing the
   // prompt, and writing after every answer read one empty line; when a person types the
@@ -134,6 +140,9 @@ class Questionnaire {
   std::string BodyLineTooWide(size_t index, const CommitAnswers& answers) const;
   // The checker's rules under the contract that the answer to the question at index broke.
   std::vector<Break> RuleBreaks(size_t index, const CommitAnswers& answers) const;
+  // The line that says git would remove a line of the message the answers lay out, as a
+  // comment; empty when it would remove none.
+  std::string StrippedLine(const CommitAnswers& answers) const;
 
   const Contract& contract_;
   std::vector<CommitType> types_;  // the contract's types, as rows
@@ -141,6 +150,7 @@ class Questionnaire {
   std::string scope_list_;         // "[n] scope\n" each; empty without a list
   std::string type_wanted_;        // why a type question is asked again
   std::string scope_wanted_;       // why a scope question is asked again after other text
+  std::vector<std::string> stripped_;  // the prefixes of the lines git would remove
 };
 
 // Questionnaire::Default().Ask.

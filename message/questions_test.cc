@@ -123,8 +123,10 @@ struct Session {
 };
 
 // The questions under contract answered with lines, standard output caught in a file.
-Session Answer(const Contract& contract, std::vector<std::string> lines) {
-  const Questionnaire questionnaire(contract);
+Session Answer(const Contract& contract, std::vector<std::string> lines,
+               std::vector<std::string> stripped = {}) {
+  Questionnaire questionnaire(contract);
+  questionnaire.RefuseLinesBeginning(std::move(stripped));
   ScriptedReader reader(std::move(lines));
   fflush(stdout);
   FILE* caught = tmpfile();
@@ -264,6 +266,40 @@ TEST(Questionnaire, CommitlintRulesAskAgainWithTheCheckersExplanation) {
                 Explanation(CommitlintRuleOf(RuleId::kSubjectFullStop), contract),
                 Explanation(CommitlintRuleOf(RuleId::kBodyLeadingBlank), contract)}));
   EXPECT_EQ(session.prompts.size(), 8u);
+}
+
+// In git's editor slot git removes its comment lines from the message afterwards: an answer
+// that would lay out such a line is asked again, and only lines that begin with the prefix
+// count.
+TEST(Questionnaire, RefusesLinesThatGitWouldRemoveAsComments) {
+  const Contract contract = TeamContract();
+  struct Case {
+    const char* name;
+    std::vector<std::string> stripped;
+    std::vector<std::string> lines;
+    std::string message;
+    std::vector<std::string> said;
+  };
+  const std::string hash_why = "git 会把以 # 开头的行当作注释删去, 请改写这一行";
+  const Case cases[] = {
+      {"a body line", {"#"}, {"1", "ui", "s", "#7 is fixed", "fixes #7", "", "#7"},
+       "build(ui): s\n\nfixes #7\n\nCloses fix #7", {hash_why}},
+      {"a pasted line of the body", {"#"}, {"1", "ui", "s", "first\n#second", "first", "", ""},
+       "build(ui): s\n\nfirst\n\n", {hash_why}},
+      {"a line of the breaking change", {"#"}, {"1", "ui", "s", "", "gone\n# why", "gone", ""},
+       "build(ui): s\n\nBREAKING CHANGE: gone\n\n", {hash_why}},
+      {"another comment character", {";"}, {"1", "ui", "s", "#7 stays", "", ""},
+       "build(ui): s\n\n#7 stays\n\n", {}},
+      {"git keeps comment lines", {}, {"1", "ui", "s", "#7 stays", "", ""},
+       "build(ui): s\n\n#7 stays\n\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Session session = Answer(contract, c.lines, c.stripped);
+    ASSERT_TRUE(session.answers.ok()) << session.answers.error().text();
+    EXPECT_EQ(session.message, c.message);
+    EXPECT_EQ(SaidWhy(session.shown), c.said);
+  }
 }
 
 TEST(Questionnaire, PromptsAndListsFollowTheContract) {

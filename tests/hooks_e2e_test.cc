@@ -252,6 +252,31 @@ TEST_F(HooksTest, PlainGitCommitAsksTheQuestionsAndOpensNoEditor) {
   EXPECT_EQ(EditorRuns(), "");
 }
 
+// git removes its comment lines from the message its editor gave back: a body line that begins
+// with "#" is asked for again, with the reason, instead of being lost; where commit.cleanup
+// keeps such lines, it is taken as it is.
+TEST_F(HooksTest, PlainGitCommitAsksAgainForALineGitWouldRemove) {
+  InstallOverFakeEditor();
+  ChangeFile("second\n");
+  Process git(OnTerminal({"commit"}));
+  ASSERT_TRUE(git.WaitForOutput(kTypePrompt)) << git.out();
+  git.Type("1\nhooks\nasked by git commit\n#7 is fixed\nfixes #7\n\n\n");
+  Result result = git.Wait();
+  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
+  EXPECT_NE(result.out.find("git 会把以 # 开头的行当作注释删去"), std::string::npos) << result.out;
+  EXPECT_EQ(LastMessage(), "feat(hooks): asked by git commit\n\nfixes #7\n\n");
+
+  Git({"config", "commit.cleanup", "whitespace"});
+  ChangeFile("third\n");
+  Process kept(OnTerminal({"commit"}));
+  ASSERT_TRUE(kept.WaitForOutput(kTypePrompt)) << kept.out();
+  kept.Type("1\nhooks\nkept by git\n#8 stays\n\n\n");
+  result = kept.Wait();
+  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
+  EXPECT_EQ(LastMessage(), "feat(hooks): kept by git\n\n#8 stays\n\n");
+  EXPECT_EQ(EditorRuns(), "");
+}
+
 // git commit --amend asks the questions too, each starting from the old message's answer:
 // Enter keeps them all, and no editor opens.
 TEST_F(HooksTest, GitCommitAmendStartsFromTheOldAnswers) {

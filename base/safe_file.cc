@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -165,20 +166,29 @@ Expected<std::optional<std::string>> ReadFileIfAny(const std::string& path, size
   if (!S_ISREG(status.st_mode)) return Error::Failure("read " + path + ": not a regular file");
   const Error too_large = Error::Failure("read " + path + ": file too large");
   if (static_cast<uintmax_t>(status.st_size) > max_size) return too_large;
-  std::string text;
-  char buffer[8192];
+  // Read straight into the text, sized by the file and one byte more to see its end at once:
+  // no buffer on the stack, whose pages every call would touch, the many that find no file
+  // included.
+  std::string text(static_cast<size_t>(status.st_size) + 1, '\0');
+  size_t size = 0;
   for (;;) {
-    Expected<size_t> got = ReadSome(file.get(), buffer, sizeof buffer);
+    if (size == text.size()) {
+      // The file has grown since it was measured.
+      if (size > max_size) return too_large;
+      text.resize(std::min(max_size + 1, 2 * size));
+    }
+    Expected<size_t> got = ReadSome(file.get(), text.data() + size, text.size() - size);
     if (!got.ok()) {
       // "read: <error>" becomes "read <path>: <error>".
       const std::string& text_of_failure = got.error().text();
       return Error::Failure("read " + path + text_of_failure.substr(text_of_failure.find(':')));
     }
-    if (got.value() == 0) return std::optional<std::string>(std::move(text));
-    // The file may have grown since it was measured.
-    if (got.value() > max_size - text.size()) return too_large;
-    text.append(buffer, got.value());
+    if (got.value() == 0) break;
+    size += got.value();
   }
+  if (size > max_size) return too_large;
+  text.resize(size);
+  return std::optional<std::string>(std::move(text));
 }
 
 Error RemoveFile(const std::string& path) {

@@ -193,6 +193,21 @@ TEST_F(SafeFileTest, ReadFileIfAnyFollowsALinkOnlyWhenAsked) {
   EXPECT_EQ(over.error().text(), "read " + Path("link") + ": file too large");
 }
 
+// A file that holds more than its size said when it was opened (as /proc's files do, which say
+// 0) is read whole, and still within the cap.
+TEST_F(SafeFileTest, ReadFileIfAnyReadsAFileLongerThanItsSizeSaid) {
+  const std::string status_file = "/proc/self/status";
+  if (!fs::exists(status_file)) GTEST_SKIP() << "no " << status_file << " on this system";
+  Expected<std::optional<std::string>> whole = ReadFileIfAny(status_file, 1 << 20, Links::kFollow);
+  ASSERT_TRUE(whole.ok()) << whole.error().text();
+  ASSERT_TRUE(whole.value());
+  EXPECT_TRUE(whole.value()->starts_with("Name:")) << *whole.value();
+  EXPECT_GT(whole.value()->size(), 64u);
+  Expected<std::optional<std::string>> over = ReadFileIfAny(status_file, 64, Links::kFollow);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().text(), "read " + status_file + ": file too large");
+}
+
 TEST_F(SafeFileTest, RemoveFileRemovesALinkNotItsTarget) {
   Write(Path("victim"), "precious\n");
   fs::create_symlink(Path("victim"), Path("link"));

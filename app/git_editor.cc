@@ -27,6 +27,9 @@ constexpr std::string_view kDiffStart = "\ndiff --git ";
 // the file..." goes, and the questions take its place.
 constexpr std::string_view kClearLine = "\r\x1b[K";
 
+// What git commit -s (--signoff) writes into the message before the editor runs.
+constexpr std::string_view kSignOff = "Signed-off-by: ";
+
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -37,7 +40,29 @@ struct ForQuestions {
   std::optional<std::string> amended;
   // The prefixes of the lines git removes from the message afterwards.
   std::vector<std::string> stripped;
+  // The sign-off lines that git commit -s put into the file, which the composed message keeps.
+  std::string signoff;
 };
+
+// The sign-off lines that text holds after the line feeds at its start, when it holds nothing
+// else: what git commit -s adds to a message. Empty when text holds anything else.
+std::string_view OnlySignOffs(std::string_view text) {
+  while (text.starts_with('\n')) text.remove_prefix(1);
+  for (std::string_view rest = text; !rest.empty();) {
+    const size_t end = rest.find('\n');
+    if (!rest.substr(0, end).starts_with(kSignOff)) return {};
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return text;
+}
+
+// The composed message with the sign-off lines of git commit -s after it, as a paragraph of
+// their own at its end, where git's --signoff puts them.
+std::string WithSignOff(std::string message, std::string_view signoff) {
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  return message.append("\n\n").append(signoff).append("\n");
+}
 
 // The text above git's comment lines and scissors line (git writes its help after the
 // message), without white space at its end.
@@ -64,8 +89,9 @@ std::string_view MessagePart(std::string_view text, const std::vector<std::strin
 // Whether the file at path is for the questions: COMMIT_EDITMSG, with no merge, cherry-pick,
 // revert or squash of git's in progress beside it, no diff below the scissors line (-v), and
 // holding either git's empty template (a plain commit) or HEAD's message above git's comments
-// (git commit --amend, and git commit -c HEAD, which is the same to answer). Any other text (a
-// template's, -c's of another commit, -s's sign-off) stays for the real editor.
+// (git commit --amend, and git commit -c HEAD, which is the same to answer), either of them
+// with nothing but the sign-off lines of -s besides. Any other text (a template's, -c's of
+// another commit) stays for the real editor.
 std::optional<ForQuestions> ForTheQuestions(const std::string& path) {
   const std::string end = "/" + std::string(kCommitMessageName);
   if (!EndsWith(path, end)) return std::nullopt;
@@ -82,10 +108,20 @@ std::optional<ForQuestions> ForTheQuestions(const std::string& path) {
   const std::string_view part = MessagePart(text, prefixes);
   std::vector<std::string> stripped;
   if (cleanup.strips_comments) stripped = prefixes;
-  if (part.empty()) return ForQuestions{std::nullopt, std::move(stripped)};
+  if (part.empty()) return ForQuestions{std::nullopt, std::move(stripped), {}};
+  if (const std::string_view signoff = OnlySignOffs(part); !signoff.empty()) {
+    return ForQuestions{std::nullopt, std::move(stripped), std::string(signoff)};
+  }
   std::optional<std::string> head = ReadHeadMessage();
-  if (!head || MessagePart(*head, {}) != part) return std::nullopt;
-  return ForQuestions{std::move(head), std::move(stripped)};
+  if (!head) return std::nullopt;
+  const std::string_view old = MessagePart(*head, {});
+  if (old == part) return ForQuestions{std::move(head), std::move(stripped), {}};
+  // --amend -s: HEAD's message, then its new sign-off (in a paragraph of its own, or added to
+  // the trailers HEAD's message ends with).
+  if (old.empty() || !part.starts_with(old) || part[old.size()] != '\n') return std::nullopt;
+  const std::string_view signoff = OnlySignOffs(part.substr(old.size()));
+  if (signoff.empty()) return std::nullopt;
+  return ForQuestions{std::move(head), std::move(stripped), std::string(signoff)};
 }
 
 int HandOver(const std::string& path) {
@@ -112,6 +148,7 @@ int RunGitEditor(const std::string& path, const AskAndComposeFunction& ask_and_c
     WriteOut(message.error().text() + "\n");
     DieAsInterrupted();
   }
+  if (!asked->signoff.empty()) message.value() = WithSignOff(std::move(message.value()), asked->signoff);
   if (Error written = ReplaceFile(path, message.value())) {
     WriteOut(written.text() + "\n");
     return 1;

@@ -293,6 +293,34 @@ TEST_F(HooksTest, GitCommitAmendStartsFromTheOldAnswers) {
   EXPECT_EQ(EditorRuns(), "");
 }
 
+// git commit -s (a sign-off on every commit, as projects with a DCO ask) is a plain commit
+// too: the questions are asked, and the sign-off git wrote stays at the end of the message,
+// with --amend as well.
+TEST_F(HooksTest, GitCommitSignOffAsksAndKeepsTheSignOff) {
+  InstallOverFakeEditor();
+  const std::string signoff = "Signed-off-by: Test User <test.user@example.org>\n";
+  ChangeFile("second\n");
+  Process git(OnTerminal({"commit", "-s"}));
+  ASSERT_TRUE(git.WaitForOutput(kTypePrompt)) << git.out();
+  git.Type("1\nhooks\nsigned off\n\n\n#7\n");
+  Result result = git.Wait();
+  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
+  EXPECT_EQ(LastMessage(), "feat(hooks): signed off\n\nCloses fix #7\n\n" + signoff + "\n");
+
+  // Amending a commit that has no sign-off yet: Enter keeps every answer, and git's new
+  // sign-off comes after them.
+  ChangeFile("third\n");
+  const std::string old = "fix(hooks): the old subject\n\nthe old body\n";
+  Git({"commit", "-q", "--no-verify", "-m", old});
+  Process amend(OnTerminal({"commit", "--amend", "-s"}));
+  ASSERT_TRUE(amend.WaitForOutput(kTypePrompt)) << amend.out();
+  amend.Type("\n\n\n\n\n\n");
+  result = amend.Wait();
+  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
+  EXPECT_EQ(LastMessage(), old + "\n" + signoff + "\n");
+  EXPECT_EQ(EditorRuns(), "");
+}
+
 // Ctrl-C, or the end of input at a required question, ends the commit: no commit, nothing of
 // the answers in the message file, the staged change still staged, git ended silently.
 TEST_F(HooksTest, CtrlCOrEndOfInputAtAQuestionMakesNoCommit) {

@@ -148,6 +148,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(read.ok(), "every contract the input describes can be read");
     contract = std::move(read.value());
   }
+  // In git's editor slot the questions refuse the lines git would strip as comments: what they
+  // accept there keeps every line through git's clean-up, and passes the checker that reads it
+  // as git leaves it.
+  {
+    stream::Source source = stream::Source::File(input.substr(line_end + 1));
+    ConsoleReader reader(source.fd());
+    Questionnaire slot(contract);
+    const std::vector<std::string> stripped = CommentPrefixes("#");
+    slot.RefuseLinesBeginning(stripped);
+    Expected<CommitAnswers> answers = slot.AskAll(reader);
+    if (answers.ok()) {
+      const std::string message = slot.Compose(answers.value());
+      FUZZ_CHECK(!BeginsALine(message, stripped), "no composed line is one git would strip");
+      for (const Violation& violation : CheckMessage(message, contract, stripped)) {
+        FUZZ_CHECK(violation.level != Level::kError, "every message composed for git's editor passes");
+      }
+    }
+  }
   stream::Source source = stream::Source::File(input.substr(line_end + 1));
   ConsoleReader reader(source.fd());
   const Questionnaire questionnaire(contract);

@@ -10,7 +10,10 @@
 # staged beforehand (untimed), as a person's commit does. Beside them, two floors that any
 # commit-msg check pays before it checks anything: a hook that is a shell script doing nothing
 # (`exit 0`; every hook that finds its program on PATH is a script), and one that is a static
-# program doing nothing (one process start, the least a hook can cost).
+# program doing nothing (one process start, the least a hook can cost). And what stepping aside
+# costs: `git tag -a`, whose message the editor slot hands to the real editor (a script that
+# writes the message, named by $EDITOR, as git finds it without a core.editor), against the
+# same with nothing installed.
 #
 # Builds an optimised ccommit and the harness in build-bench/ (as bench/run.sh does) and
 # prints a Markdown table; the samples go to build-bench/results/hooks-*.
@@ -49,6 +52,8 @@ git=$(command -v git)
 # does for everyone.
 ln -s "$build/ccommit" "$scratch/bin/ccommit"
 printf 'int main() { return 0; }\n' | g++ -x c++ -O2 -static - -o "$build/bench-true"
+printf '#!/bin/sh\necho "a tag message" >"$1"\n' >"$scratch/bin/write-message"
+chmod 755 "$scratch/bin/write-message"
 path="$scratch/bin:$(dirname "$git"):/usr/bin:/bin"
 export HOME="$scratch/home" GIT_CONFIG_NOSYSTEM=1 PATH="$path"
 configure() { # directory: the identity and settings every bench repository has
@@ -79,6 +84,12 @@ plan_line() { local IFS=$'\t'; echo "$*"; }
   for side in installed plain script program; do
     plan_line "commit-$side" "$scratch/$side" - "PATH=$path" - "$git" commit -q --allow-empty \
       -m "$message"
+  done
+  # The tag is deleted before every timed run, outside the timing.
+  untag='git tag -d bench-tag >/dev/null 2>&1; true'
+  for side in installed plain; do
+    plan_line "tag-$side" "$scratch/$side" - "PATH=$path EDITOR=$scratch/bin/write-message" \
+      "$untag" "$git" tag -a bench-tag
   done
   # A one-line change staged before every timed commit, outside the timing.
   stage='date +%s%N >>bench-notes.txt && git add bench-notes.txt'
@@ -117,4 +128,6 @@ files=$(git -C "$scratch/project-plain" ls-files | wc -l)
   "$harness" pair "$results/hooks-samples" \
     "minimal: \`-install-hooks\` / the \`#!/bin/sh\` hook doing nothing" \
     commit-installed commit-script 0
+  "$harness" pair "$results/hooks-samples" \
+    "\`git tag -a\`, the editor slot stepping aside / nothing installed" tag-installed tag-plain 0
 } | tee "$results/hooks-table.md"

@@ -69,9 +69,14 @@ void TerminalReader::Leave() {
 
 Expected<AnswerLine> TerminalReader::Ask(std::string_view prompt, size_t index) {
   // A question asked again starts from its text again: a pre-filled type that is not in
-  // the list is then there to be corrected.
-  LineEditor editor(history_.For(index),
-                    index < initial_.size() ? initial_[index] : std::string());
+  // the list is then there to be corrected. The answer it refused is the newest of its
+  // history, so that Up brings it back to be mended (a subject a little too long) instead of
+  // typed again.
+  std::vector<std::string> earlier = history_.For(index);
+  if (answered_[index] && (earlier.empty() || earlier.back() != *answered_[index])) {
+    earlier.push_back(*answered_[index]);
+  }
+  LineEditor editor(std::move(earlier), index < initial_.size() ? initial_[index] : std::string());
   drawn_ = ScreenPlace{};
   Draw(prompt, editor);
   if (after_prompt_) std::exchange(after_prompt_, nullptr)();

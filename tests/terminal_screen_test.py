@@ -391,7 +391,10 @@ class ScreenTest(unittest.TestCase):
         s.run()
         s.answer(TYPE_PROMPT, "9\r")
         s.wait_text("请输入 1 到 8 之间的编号或类型名称")
-        s.answer(TYPE_PROMPT, "fix\r")
+        # Up brings back the answer just refused, to be mended rather than typed again.
+        s.answer(TYPE_PROMPT, UP)
+        s.wait_edit(TYPE_PROMPT + "9", width(TYPE_PROMPT + "9"))
+        s.type("\x15fix\r")  # Ctrl-U empties the line
         s.answer(SCOPE_PROMPT, " \r")
         s.wait_text("此项为必填, 请输入内容")
         s.answer(SCOPE_PROMPT, "remembered\r")

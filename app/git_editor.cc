@@ -106,8 +106,15 @@ std::optional<ForQuestions> ForTheQuestions(const std::string& path) {
   const EditedMessageCleanup cleanup = GitEditedMessageCleanup();
   std::vector<std::string> prefixes = CommentPrefixes(cleanup.comment_char);
   const std::string_view part = MessagePart(text, prefixes);
+  // Under core.commentChar=auto git strips the one character it picked for the message it
+  // prepared, the text above its comments: refusing every candidate would refuse a body line
+  // such as "@alice ..." that git keeps.
   std::vector<std::string> stripped;
-  if (cleanup.strips_comments) stripped = prefixes;
+  if (cleanup.strips_comments) {
+    const std::optional<char> picked =
+        cleanup.comment_char == "auto" ? AutoCommentChar(part) : std::nullopt;
+    stripped = picked ? std::vector<std::string>{std::string(1, *picked)} : prefixes;
+  }
   if (part.empty()) return ForQuestions{std::nullopt, std::move(stripped), {}};
   if (const std::string_view signoff = OnlySignOffs(part); !signoff.empty()) {
     return ForQuestions{std::nullopt, std::move(stripped), std::string(signoff)};

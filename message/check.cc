@@ -749,6 +749,22 @@ std::vector<std::string> CommentPrefixes(std::string_view comment_char) {
   return {std::string(comment_char)};
 }
 
+std::optional<char> AutoCommentChar(std::string_view prepared) {
+  if (prepared.find('#') == std::string_view::npos) return '#';
+  std::string candidates(kAutoCommentChars);
+  const auto rule_out = [&candidates](char c) {
+    if (const size_t at = candidates.find(c); at != std::string::npos) candidates[at] = ' ';
+  };
+  if (!prepared.empty()) rule_out(prepared.front());
+  for (size_t i = 0; i + 1 < prepared.size(); ++i) {
+    if (prepared[i] == '\n' || prepared[i] == '\r') rule_out(prepared[i + 1]);
+  }
+  for (const char c : candidates) {
+    if (c != ' ') return c;
+  }
+  return std::nullopt;
+}
+
 bool IsBareBreakingChange(std::string_view line) {
   for (std::string_view token : kBreakingTokens) {
     if (line.starts_with(token) && TrimWhiteSpace(line.substr(token.size())).empty()) return true;

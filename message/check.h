@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,6 +72,12 @@ bool HasError(std::span<const Violation> violations);
 // one of them marks a comment line.
 inline constexpr std::string_view kAutoCommentChars = "#;@!$%^&|:";
 std::vector<std::string> CommentPrefixes(std::string_view comment_char);
+
+// The comment character git picks under core.commentChar=auto for the message it prepares
+// (before the editor): '#' when the message holds no '#' at all, otherwise the first of
+// kAutoCommentChars that begins none of its lines. Nothing when every one does (git then
+// refuses to go on).
+std::optional<char> AutoCommentChar(std::string_view prepared);
 
 // Checks a message. Lines that begin with one of comment_prefixes are not part of it, nor is
 // anything from a scissors line (a comment prefix, a space and

@@ -298,6 +298,21 @@ TEST(CommentPrefixes, FromGitsSetting) {
   EXPECT_EQ(CommentPrefixes("auto").size(), kAutoCommentChars.size());
 }
 
+TEST(AutoCommentChar, PicksAsGitDoesForTheMessageItPrepared) {
+  struct Case {
+    const char* prepared;
+    std::optional<char> picked;
+  };
+  const Case cases[] = {
+      {"", '#'},
+      {"fix: a\n\nissue #3 is fixed", '#'},  // a '#' inside a line does not rule '#' out
+      {"#3 first\n; second", '@'},
+      {"fix: a\n\n# b\n;c\r@d", '!'},
+      {"#\n;\n@\n!\n$\n%\n^\n&\n|\n:", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AutoCommentChar(c.prepared), c.picked) << c.prepared;
+}
+
 }  // namespace
 
 namespace {

@@ -266,6 +266,18 @@ TEST_F(HooksTest, PlainGitCommitAsksAgainForALineGitWouldRemove) {
   EXPECT_NE(result.out.find("git 会把以 # 开头的行当作注释删去"), std::string::npos) << result.out;
   EXPECT_EQ(LastMessage(), "feat(hooks): asked by git commit\n\nfixes #7\n\n");
 
+  // With core.commentChar auto, git strips only the character it picked ('#' for an empty
+  // template): a line beginning with another candidate stays.
+  Git({"config", "core.commentChar", "auto"});
+  ChangeFile("auto\n");
+  Process automatic(OnTerminal({"commit"}));
+  ASSERT_TRUE(automatic.WaitForOutput(kTypePrompt)) << automatic.out();
+  automatic.Type("1\nhooks\nauto\n#7 again\n@alice: fixed\n\n\n");
+  result = automatic.Wait();
+  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
+  EXPECT_EQ(LastMessage(), "feat(hooks): auto\n\n@alice: fixed\n\n");
+  Git({"config", "--unset", "core.commentChar"});
+
   Git({"config", "commit.cleanup", "whitespace"});
   ChangeFile("third\n");
   Process kept(OnTerminal({"commit"}));

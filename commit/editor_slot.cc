@@ -22,8 +22,10 @@ std::optional<std::string> GitLine(const std::vector<std::string>& arguments) {
 }  // namespace
 
 bool GitHasPreparedMessage(const std::string& dir) {
-  for (const std::string_view name :
-       {"MERGE_HEAD", "MERGE_MSG", "CHERRY_PICK_HEAD", "REVERT_HEAD", "SQUASH_MSG"}) {
+  // A rebase keeps its state in a directory of its own: a reword or a squash of
+  // git rebase -i, and git commit at a stop of it, are the rebase's messages.
+  for (const std::string_view name : {"MERGE_HEAD", "MERGE_MSG", "CHERRY_PICK_HEAD", "REVERT_HEAD",
+                                      "SQUASH_MSG", "rebase-merge", "rebase-apply"}) {
     if (PathExists(dir + "/" + std::string(name))) return true;
   }
   return false;

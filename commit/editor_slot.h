@@ -8,9 +8,10 @@
 
 #include "base/error.h"
 
-// Whether git has a merge, cherry-pick, revert or squash of its own in progress in the git
-// directory dir (where it also writes COMMIT_EDITMSG): its state files are there. Such a
-// commit's message is git's to prepare, and goes to the real editor.
+// Whether git has a merge, cherry-pick, revert, squash or rebase of its own in progress in the
+// git directory dir (where it also writes COMMIT_EDITMSG): its state files are there. Such a
+// commit's message is git's to prepare (a reword of git rebase -i too), and goes to the real
+// editor.
 bool GitHasPreparedMessage(const std::string& dir);
 
 // Whether the editor opens on the composed message after the questions: git's configuration

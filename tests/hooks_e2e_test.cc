@@ -419,6 +419,15 @@ TEST_F(HooksTest, StepsAsideForEverythingElse) {
        // git's squash message is not in the layout: the check would refuse it.
        {"commit", "--no-verify"}, true, "COMMIT_EDITMSG\n"},
       {"git tag -a", [] {}, {"tag", "-a", "v1"}, true, "TAG_EDITMSG\n", false},
+      // The todo list goes to the sequence editor; the reword's message, HEAD's own, is the
+      // rebase's and goes to the real editor, which keeps it (so the commit can stay the same).
+      {"a reword in git rebase -i",
+       [this] {
+         ChangeFile("reword\n");
+         Git({"commit", "-q", "-m", "fix(x): to reword"});
+       },
+       {"rebase", "-q", "-i", "HEAD~1"}, true, "COMMIT_EDITMSG\n", false,
+       {"GIT_SEQUENCE_EDITOR=sed -i 1s/^pick/reword/"}},
       {"git commit -v", [this] { ChangeFile("verbose\n"); }, {"commit", "-v"}, true,
        "COMMIT_EDITMSG\ndiff\n"},
       {"no terminal", [this] { ChangeFile("no terminal\n"); }, {"commit"}, false,

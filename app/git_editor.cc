@@ -122,6 +122,9 @@ std::optional<ForQuestions> ForTheQuestions(const std::string& path) {
   std::optional<std::string> head = ReadHeadMessage();
   if (!head) return std::nullopt;
   const std::string_view old = MessagePart(*head, {});
+  // A merge's, a revert's or a fixup's message, amended, is git's own form, which the
+  // questions would turn into a type and a subject: it goes to the real editor.
+  if (IsGitWrittenMessage(old)) return std::nullopt;
   if (old == part) return ForQuestions{std::move(head), std::move(stripped), {}};
   // --amend -s: HEAD's message, then its new sign-off (in a paragraph of its own, or added to
   // the trailers HEAD's message ends with).

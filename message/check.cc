@@ -772,6 +772,14 @@ bool IsBareBreakingChange(std::string_view line) {
   return false;
 }
 
+bool IsGitWrittenMessage(std::string_view message) {
+  const std::string_view first = message.substr(0, message.find('\n'));
+  for (std::string_view prefix : kGitWritten) {
+    if (first.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
 bool IsExemptMessage(std::string_view message, MessageParser parser,
                      std::span<const std::string> comment_prefixes) {
   CleanLines lines(message, comment_prefixes);

@@ -99,6 +99,11 @@ bool MayHoldComments(std::string_view message);
 
 // Whether a message is exempt from the rules as commitlint's default ignores have it (and,
 // for ccommit's own form, as git writes first lines of its own). Used by CheckMessage.
+// Whether a message's first line is one of the forms git itself writes (a merge's "Merge ...",
+// "Revert \"...\"", "Reapply \"...\"", "fixup! ", "squash! ", "amend! "), which the layout's
+// answers cannot give back.
+bool IsGitWrittenMessage(std::string_view message);
+
 bool IsExemptMessage(std::string_view message, MessageParser parser,
                      std::span<const std::string> comment_prefixes = {});
 

@@ -387,6 +387,8 @@ TEST_F(HooksTest, StepsAsideForEverythingElse) {
          Git({"commit", "-q", "-m", "main"});
        },
        {"merge", "--no-ff", "side"}, true, "MERGE_MSG\n"},
+      // HEAD is the merge: amending it keeps git's own form of message, in the real editor.
+      {"amending a merge commit", [] {}, {"commit", "--amend"}, true, "COMMIT_EDITMSG\n", false},
       {"a merge committed with git commit",
        [this] {
          Git({"checkout", "-q", "-b", "side2"});

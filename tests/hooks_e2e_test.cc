@@ -257,35 +257,39 @@ TEST_F(HooksTest, PlainGitCommitAsksTheQuestionsAndOpensNoEditor) {
 // keeps such lines, it is taken as it is.
 TEST_F(HooksTest, PlainGitCommitAsksAgainForALineGitWouldRemove) {
   InstallOverFakeEditor();
-  ChangeFile("second\n");
-  Process git(OnTerminal({"commit"}));
-  ASSERT_TRUE(git.WaitForOutput(kTypePrompt)) << git.out();
-  git.Type("1\nhooks\nasked by git commit\n#7 is fixed\nfixes #7\n\n\n");
-  Result result = git.Wait();
-  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
-  EXPECT_NE(result.out.find("git 会把以 # 开头的行当作注释删去"), std::string::npos) << result.out;
-  EXPECT_EQ(LastMessage(), "feat(hooks): asked by git commit\n\nfixes #7\n\n");
-
-  // With core.commentChar auto, git strips only the character it picked ('#' for an empty
-  // template): a line beginning with another candidate stays.
-  Git({"config", "core.commentChar", "auto"});
-  ChangeFile("auto\n");
-  Process automatic(OnTerminal({"commit"}));
-  ASSERT_TRUE(automatic.WaitForOutput(kTypePrompt)) << automatic.out();
-  automatic.Type("1\nhooks\nauto\n#7 again\n@alice: fixed\n\n\n");
-  result = automatic.Wait();
-  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
-  EXPECT_EQ(LastMessage(), "feat(hooks): auto\n\n@alice: fixed\n\n");
-  Git({"config", "--unset", "core.commentChar"});
-
-  Git({"config", "commit.cleanup", "whitespace"});
-  ChangeFile("third\n");
-  Process kept(OnTerminal({"commit"}));
-  ASSERT_TRUE(kept.WaitForOutput(kTypePrompt)) << kept.out();
-  kept.Type("1\nhooks\nkept by git\n#8 stays\n\n\n");
-  result = kept.Wait();
-  EXPECT_EQ(result.Describe(), "exit 0") << result.out;
-  EXPECT_EQ(LastMessage(), "feat(hooks): kept by git\n\n#8 stays\n\n");
+  struct Case {
+    std::string name;
+    std::vector<std::string> setting;  // a git configuration name and value, or none
+    std::string keys;
+    std::string message;
+    bool asked_again;
+  };
+  const Case cases[] = {
+      {"git strips lines beginning with #", {},
+       "1\nhooks\nasked by git commit\n#7 is fixed\nfixes #7\n\n\n",
+       "feat(hooks): asked by git commit\n\nfixes #7\n\n", true},
+      // git strips only the character it picked, '#' for an empty template: a line beginning
+      // with another candidate stays.
+      {"core.commentChar auto", {"core.commentChar", "auto"},
+       "1\nhooks\nauto\n#7 again\n@alice: fixed\n\n\n", "feat(hooks): auto\n\n@alice: fixed\n\n",
+       true},
+      {"commit.cleanup whitespace keeps them", {"commit.cleanup", "whitespace"},
+       "1\nhooks\nkept by git\n#8 stays\n\n\n", "feat(hooks): kept by git\n\n#8 stays\n\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.setting.empty()) Git({"config", c.setting[0], c.setting[1]});
+    ChangeFile(c.name + "\n");
+    Process git(OnTerminal({"commit"}));
+    ASSERT_TRUE(git.WaitForOutput(kTypePrompt)) << git.out();
+    git.Type(c.keys);
+    const Result result = git.Wait();
+    EXPECT_EQ(result.Describe(), "exit 0") << result.out;
+    EXPECT_EQ(result.out.find("git 会把以 # 开头的行当作注释删去") != std::string::npos, c.asked_again)
+        << result.out;
+    EXPECT_EQ(LastMessage(), c.message);
+    if (!c.setting.empty()) Git({"config", "--unset", c.setting[0]});
+  }
   EXPECT_EQ(EditorRuns(), "");
 }
 

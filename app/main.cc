@@ -67,13 +67,13 @@ int Finish(const Expected<int>& git_status) {
 
 // -retry -dry-run: the switches the retry will use, on standard error, and the kept message,
 // as it would be committed.
-int PrintKept(const GitRequest& values, const GitRequest& given) {
+int PrintKept(const GitRequest& values, const GitRequest& given, bool english) {
   Expected<KeptMessage> kept = ReadKeptMessage();
   if (!kept.ok()) {
     PrintFailure(kept.error());
     return kExitFailure;
   }
-  WriteErr(RetryUsesLine(RetryRequest(kept.value().request, values, given)));
+  WriteErr(RetryUsesLine(RetryRequest(kept.value().request, values, given), english));
   WriteOut(kept.value().message);
   return 0;
 }
@@ -153,8 +153,8 @@ int Run(int argc, char** argv) {
              UsageText(program));
     return kExitUsage;
   }
-  if (options.install_hooks) return ChangeHooks(InstallHooks());
-  if (options.uninstall_hooks) return ChangeHooks(UninstallHooks());
+  if (options.install_hooks) return ChangeHooks(InstallHooks(EnglishHere()));
+  if (options.uninstall_hooks) return ChangeHooks(UninstallHooks(EnglishHere()));
   if (options.git_editor) {
     if (operands.size() != 1) {
       WriteErr("-git-editor takes one file, not " + std::to_string(operands.size()) + "\n" +
@@ -191,7 +191,9 @@ int Run(int argc, char** argv) {
   }
   if (options.retry && !options.check_range && !options.check) {
     const Options& given = scan.value().given;
-    return options.dry_run ? PrintKept(options, given) : Finish(CommitKeptMessage(options, given));
+    const bool english = EnglishHere();
+    return options.dry_run ? PrintKept(options, given, english)
+                           : Finish(CommitKeptMessage(options, given, english));
   }
   // Everything below asks or checks by the contract, read before the first question.
   int contract_status = 0;
@@ -200,6 +202,8 @@ int Run(int argc, char** argv) {
   if (options.check_range) return CheckRange(operands, *contract, options.verbose, program);
   if (options.check) return CheckFile(operands, *contract);
 
+  // The session's own lines are in the contract's language, as its questions are.
+  const bool english = contract->language == Language::kEnglish;
   // The reader lasts as long as the questions: a terminal is as it was again before anything
   // else is printed or run.
   std::unique_ptr<AnswerReader> reader = OpenAnswerReader();
@@ -214,7 +218,7 @@ int Run(int argc, char** argv) {
   // check starts once the first prompt is shown, so that it never delays it.
   std::optional<Preflight> preflight;
   if (reader->typed() && !options.dry_run) {
-    reader->AfterFirstPrompt([&] { preflight.emplace(Preflight::Start(options)); });
+    reader->AfterFirstPrompt([&] { preflight.emplace(Preflight::Start(options, english)); });
   }
   Expected<std::string> message = AskAndCompose(
       *reader, *contract, [&preflight] { return preflight ? preflight->Verdict() : Error(); });
@@ -227,7 +231,7 @@ int Run(int argc, char** argv) {
     WriteOut(message.value());
     return 0;
   }
-  return Finish(CommitKeepingMessage(message.value(), options));
+  return Finish(CommitKeepingMessage(message.value(), options, english));
 }
 
 }  // namespace

@@ -13,6 +13,11 @@
 // system failed (the current directory gone, a file that cannot be read, memory exhausted).
 Expected<Contract> LoadSessionContract(bool* file_fault);
 
+// Whether the contract that applies here asks for English, for the runs that print lines of
+// their own but ask and check nothing (-retry, -install-hooks): Chinese, the default, when no
+// contract can be read; the checks and the questions report a file's fault themselves.
+bool EnglishHere();
+
 // The contract's notes, one line each, for standard error; empty without notes.
 std::string NotesText(const Contract& contract);
 

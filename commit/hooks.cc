@@ -22,6 +22,43 @@ constexpr size_t kHookReadCap = 1 << 20;
 
 Error Failed(std::string text) { return Error::Failure(std::move(text)); }
 
+// The lines that say what -install-hooks and -uninstall-hooks did, in one language.
+struct HookTexts {
+  std::string_view foreign_refused;  // after the hook's path
+  std::string_view written;          // before a path
+  std::string_view slot_set_saved;   // before kSavedEditorKey
+  std::string_view slot_set_saved_end;
+  std::string_view slot_set;
+  std::string_view foreign_left;     // after the hook's path
+  std::string_view removed;          // before a path
+  std::string_view editor_restored;
+  std::string_view editor_unset;
+};
+constexpr HookTexts kChineseHookTexts = {
+    " 不是 ccommit 写的钩子, 没有改动任何文件: 把它移走(或并入 ccommit 的内容)后再运行 ccommit "
+    "-install-hooks",
+    "已写入 ",
+    "core.editor 已设为 ccommit (原值保存在 ",
+    ", ccommit -uninstall-hooks 时恢复)\n",
+    "core.editor 已设为 ccommit\n",
+    " 不是 ccommit 写的钩子, 保留未动\n",
+    "已删除 ",
+    "core.editor 已恢复为原值\n",
+    "core.editor 已去掉\n",
+};
+constexpr HookTexts kEnglishHookTexts = {
+    " is a hook that ccommit did not write, and nothing was changed: move it away (or merge "
+    "ccommit's lines into it), then run ccommit -install-hooks again",
+    "Wrote ",
+    "core.editor now runs ccommit (the earlier value is kept in ",
+    " and given back by ccommit -uninstall-hooks)\n",
+    "core.editor now runs ccommit\n",
+    " is a hook that ccommit did not write, left as it is\n",
+    "Removed ",
+    "core.editor has its earlier value again\n",
+    "core.editor is unset again\n",
+};
+
 // The first line of what git said, for a failure of one line.
 std::string FirstLineOf(std::string_view said) {
   said = TrimWhiteSpace(said);
@@ -113,15 +150,15 @@ std::string EditorSlotCommand(const std::optional<std::string>& previous) {
 
 bool IsEditorSlotCommand(std::string_view value) { return value.starts_with(kSlotStart); }
 
-Expected<std::string> InstallHooks() {
+Expected<std::string> InstallHooks(bool english) {
+  const HookTexts& said = english ? kEnglishHookTexts : kChineseHookTexts;
   Expected<std::string> hooks = HooksDirectory();
   if (!hooks.ok()) return hooks.error();
   const std::string& dir = hooks.value();
   for (const Hook& hook : kHooks) {
     const std::string path = dir + "/" + std::string(hook.name);
     if (OwnerOf(path) == Owner::kOther) {
-      return Failed(path + " 不是 ccommit 写的钩子, 没有改动任何文件: 把它移走(或并入 ccommit "
-                           "的内容)后再运行 ccommit -install-hooks");
+      return Failed(path + std::string(said.foreign_refused));
     }
   }
   if (Error made = MakeDirectory(dir, 0755)) return made;
@@ -131,7 +168,7 @@ Expected<std::string> InstallHooks() {
     if (Error written = ReplaceFile(path, hook.text, RandomNumber, FileMode::kExecutable)) {
       return written;
     }
-    report += "已写入 " + path + "\n";
+    report += std::string(said.written) + path + "\n";
   }
   Expected<std::optional<std::string>> editor = LocalValue("core.editor");
   if (!editor.ok()) return editor.error();
@@ -150,13 +187,14 @@ Expected<std::string> InstallHooks() {
     }
   }
   report += editor.value() && !IsEditorSlotCommand(*editor.value())
-                ? "core.editor 已设为 ccommit (原值保存在 " + std::string(kSavedEditorKey) +
-                      ", ccommit -uninstall-hooks 时恢复)\n"
-                : "core.editor 已设为 ccommit\n";
+                ? std::string(said.slot_set_saved) + std::string(kSavedEditorKey) +
+                      std::string(said.slot_set_saved_end)
+                : std::string(said.slot_set);
   return report;
 }
 
-Expected<std::string> UninstallHooks() {
+Expected<std::string> UninstallHooks(bool english) {
+  const HookTexts& said = english ? kEnglishHookTexts : kChineseHookTexts;
   Expected<std::string> hooks = HooksDirectory();
   if (!hooks.ok()) return hooks.error();
   std::string report;
@@ -164,10 +202,10 @@ Expected<std::string> UninstallHooks() {
     const std::string path = hooks.value() + "/" + std::string(hook.name);
     const Owner owner = OwnerOf(path);
     if (owner == Owner::kOther) {
-      report += path + " 不是 ccommit 写的钩子, 保留未动\n";
+      report += path + std::string(said.foreign_left);
     } else if (owner == Owner::kCcommit) {
       if (Error removed = RemoveFile(path)) return removed;
-      report += "已删除 " + path + "\n";
+      report += std::string(said.removed) + path + "\n";
     }
   }
   Expected<std::optional<std::string>> editor = LocalValue("core.editor");
@@ -177,12 +215,12 @@ Expected<std::string> UninstallHooks() {
     if (!saved.ok()) return saved.error();
     if (saved.value()) {
       if (Error set = GitMust({"config", "--local", "core.editor", *saved.value()})) return set;
-      report += "core.editor 已恢复为原值\n";
+      report += std::string(said.editor_restored);
     } else {
       if (Error unset = GitMust({"config", "--local", "--unset-all", "core.editor"})) {
         return unset;
       }
-      report += "core.editor 已去掉\n";
+      report += std::string(said.editor_unset);
     }
   }
   if (Error forgotten = ForgetSavedEditor()) return forgotten;

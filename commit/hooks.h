@@ -57,12 +57,12 @@ bool IsEditorSlotCommand(std::string_view value);
 // then core.editor set locally to EditorSlotCommand, its earlier local value kept under
 // kSavedEditorKey. Refuses, before changing anything, when a hook of that name exists that
 // ccommit did not write, and names it. Running it again changes nothing. Gives the lines that
-// say what was done.
-Expected<std::string> InstallHooks();
+// say what was done, in English with english (a contract whose language is English).
+Expected<std::string> InstallHooks(bool english = false);
 
 // -uninstall-hooks: ccommit's own hooks removed (another's left, with a line naming it), and
 // core.editor as it was before -install-hooks (its earlier value, or no value), unless it has
-// been changed since. Gives the lines that say what was done.
-Expected<std::string> UninstallHooks();
+// been changed since. Gives the lines that say what was done (in English with english).
+Expected<std::string> UninstallHooks(bool english = false);
 
 #endif  // CCOMMIT_COMMIT_HOOKS_H_

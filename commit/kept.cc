@@ -109,20 +109,20 @@ KeepOutcome Keep(std::string_view message, const GitRequest& request) {
 
 // The line that says the message is kept and which command commits it again. Without the
 // memory to join it, its pieces go out one by one.
-void TellKeptHint(const GitRequest& request) {
-  const std::string_view note = request.edit ? "" : kKeptHintEditNote;
+void TellKeptHint(const GitRequest& request, const KeptTexts& texts) {
+  const std::string_view note = request.edit ? "" : texts.hint_edit_note;
   try {
-    WriteOut(std::string(kKeptHintStart) + RetryCommand(request) + std::string(kKeptHintEnd) +
+    WriteOut(std::string(texts.hint_start) + RetryCommand(request) + std::string(texts.hint_end) +
              std::string(note) + "\n");
   } catch (const std::bad_alloc&) {
-    WriteOut(kKeptHintStart);
+    WriteOut(texts.hint_start);
     WriteOut(kRetryCommand);
     for (const GitSwitch& option : kGitSwitches) {
       if (!(request.*(option.flag))) continue;
       WriteOut(" -");
       WriteOut(option.name);
     }
-    WriteOut(kKeptHintEnd);
+    WriteOut(texts.hint_end);
     WriteOut(note);
     WriteOut("\n");
   }
@@ -130,22 +130,22 @@ void TellKeptHint(const GitRequest& request) {
 
 // On a terminal, says whether the message of a refused commit is kept. Without the memory to
 // join a line, its pieces go out one by one.
-void TellKept(const KeepOutcome& outcome) {
+void TellKept(const KeepOutcome& outcome, const KeptTexts& texts) {
   if (!IsTerminal(0)) return;
   if (outcome.out_of_memory) {
-    WriteOut(kNotKeptPrefix);
+    WriteOut(texts.not_kept_prefix);
     WriteOut(kKeepOutOfMemoryLine);
     return;
   }
   if (!outcome.failure) {
-    TellKeptHint(outcome.request);
+    TellKeptHint(outcome.request, texts);
     return;
   }
   const std::string& reason = outcome.failure.text();
   try {
-    WriteOut(std::string(kNotKeptPrefix) + reason + "\n");
+    WriteOut(std::string(texts.not_kept_prefix) + reason + "\n");
   } catch (const std::bad_alloc&) {
-    WriteOut(kNotKeptPrefix);
+    WriteOut(texts.not_kept_prefix);
     WriteOut(reason);
     WriteOut("\n");
   }
@@ -221,10 +221,11 @@ GitRequest RetryRequest(const GitRequest& kept, const GitRequest& values,
   return request;
 }
 
-std::string RetryUsesLine(const GitRequest& request) {
+std::string RetryUsesLine(const GitRequest& request, bool english) {
+  const KeptTexts& texts = KeptTextsIn(english);
   const std::string names = SwitchNames(request);
-  return std::string(kRetryUsesPrefix) + (names.empty() ? std::string(kNoSwitches) : names) +
-         "\n";
+  return std::string(texts.retry_uses_prefix) +
+         (names.empty() ? std::string(texts.no_switches) : names) + "\n";
 }
 
 std::string KeptFileText(std::string_view head, const GitRequest& request,
@@ -264,17 +265,18 @@ std::optional<KeptMessage> ParseKeptFile(std::string_view text) {
   return kept;
 }
 
-Expected<int> CommitKeepingMessage(std::string_view message, const GitRequest& request) {
+Expected<int> CommitKeepingMessage(std::string_view message, const GitRequest& request,
+                                   bool english) {
   Expected<Finished> git = RunGitCommit(message, request);
   if (!git.ok()) return git.error();
   const int status = git.value().status;
   const KeepOutcome outcome = status != 0 ? Keep(message, request) : KeepOutcome();
   PrintGitOutput(git.value().output, request);
-  if (status != 0) TellKept(outcome);
+  if (status != 0) TellKept(outcome, KeptTextsIn(english));
   return status;
 }
 
-Expected<int> CommitKeptMessage(const GitRequest& values, const GitRequest& given) {
+Expected<int> CommitKeptMessage(const GitRequest& values, const GitRequest& given, bool english) {
   Expected<Loaded> loaded = Load();
   if (!loaded.ok()) return loaded.error();
   const KeptMessage& kept = loaded.value().kept;
@@ -293,7 +295,7 @@ Expected<int> CommitKeptMessage(const GitRequest& values, const GitRequest& give
     outcome = KeepAgain(loaded.value().path, kept, request);
   }
   PrintGitOutput(git.value().output, request);
-  if (status != 0) TellKept(outcome);
+  if (status != 0) TellKept(outcome, KeptTextsIn(english));
   return status;
 }
 

@@ -30,6 +30,26 @@ inline constexpr std::string_view kNotKeptPrefix = "提交信息未能保留: ";
 inline constexpr std::string_view kRetryUsesPrefix = "再次提交将使用: ";
 inline constexpr std::string_view kNoSwitches = "无开关";
 
+// Those lines in one language: Chinese (the default) or English, for a contract whose
+// language is English.
+struct KeptTexts {
+  std::string_view hint_start;
+  std::string_view hint_end;
+  std::string_view hint_edit_note;
+  std::string_view not_kept_prefix;
+  std::string_view retry_uses_prefix;
+  std::string_view no_switches;
+};
+inline constexpr KeptTexts kChineseKeptTexts = {kKeptHintStart,  kKeptHintEnd,     kKeptHintEditNote,
+                                                kNotKeptPrefix, kRetryUsesPrefix, kNoSwitches};
+inline constexpr KeptTexts kEnglishKeptTexts = {
+    "The message is kept; once the problem is solved, run ", " to commit it again",
+    " (add -edit to change it first)", "The message could not be kept: ", "The retry will use: ",
+    "no switches"};
+inline const KeptTexts& KeptTextsIn(bool english) {
+  return english ? kEnglishKeptTexts : kChineseKeptTexts;
+}
+
 // The options that give request, as the user types them, in the fixed order of
 // kGitSwitches: "-amend -signoff"; empty when no switch is on.
 std::string SwitchNames(const GitRequest& request);
@@ -44,7 +64,7 @@ GitRequest RetryRequest(const GitRequest& kept, const GitRequest& values,
                         const GitRequest& given);
 
 // -retry -dry-run's line, with its line feed.
-std::string RetryUsesLine(const GitRequest& request);
+std::string RetryUsesLine(const GitRequest& request, bool english = false);
 
 // The kept file: the line "HEAD <object name>" ("HEAD" alone on a branch without commits),
 // the switches of the refused run on the same line (" -amend -signoff"), then the message
@@ -65,16 +85,18 @@ std::optional<KeptMessage> ParseKeptFile(std::string_view text);
 // Commits message with git as GitCommit does. When git runs and refuses the commit (exits
 // with a status other than 0), the message and request are kept first, before git's output is
 // printed; when standard input is a terminal, one more line after git's output says that it
-// was kept and how to commit it again, or why it could not be kept. Gives git's exit status,
-// or the failure that kept git from running.
-Expected<int> CommitKeepingMessage(std::string_view message, const GitRequest& request);
+// was kept and how to commit it again, or why it could not be kept (in English with english).
+// Gives git's exit status, or the failure that kept git from running.
+Expected<int> CommitKeepingMessage(std::string_view message, const GitRequest& request,
+                                   bool english = false);
 
 // Commits the kept message with git as GitCommit does, with RetryRequest's switches, and
 // removes it once git has made the commit; when git refuses it again it stays (with the
 // switches of this run), and on a terminal the same line says so. Fails without running git
 // commit when there is no kept message, when it cannot be read, or when HEAD has moved since
 // it was kept.
-Expected<int> CommitKeptMessage(const GitRequest& values, const GitRequest& given);
+Expected<int> CommitKeptMessage(const GitRequest& values, const GitRequest& given,
+                                bool english = false);
 
 // The kept message and its switches, whatever HEAD is now (nothing is committed with it).
 Expected<KeptMessage> ReadKeptMessage();

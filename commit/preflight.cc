@@ -89,15 +89,19 @@ Place ReadRepository(const Finished& run, RepositoryState& state) {
 // The line for a commit that git would certainly refuse in a working tree, or nothing.
 // changes is the second run's exit status, when it ran.
 std::optional<std::string_view> RefusalLine(const RepositoryState& state, const GitRequest& request,
-                                            std::optional<int> changes) {
+                                            std::optional<int> changes, bool english) {
   // git refuses to amend on a branch without commits before anything else.
-  if (request.amend) return state.has_head ? std::nullopt : std::optional(kNothingToAmendLine);
+  if (request.amend) {
+    if (state.has_head) return std::nullopt;
+    return english ? kEnglishNothingToAmendLine : kNothingToAmendLine;
+  }
   // An empty commit may conclude a merge; a cherry-pick or revert has its own advice. (What a
   // pre-commit hook stages does not count: git decides that there are changes before it
   // reads the index the hook may have changed.)
   if (state.concluding) return std::nullopt;
   // Without a commit, git diff HEAD fails: -all is then left to git.
   if (changes != 0) return std::nullopt;
+  if (english) return request.all ? kEnglishNothingChangedLine : kEnglishNothingStagedLine;
   return request.all ? kNothingChangedLine : kNothingStagedLine;
 }
 
@@ -110,8 +114,8 @@ void StartInto(std::optional<StartedProgram>& run, const std::vector<std::string
 
 }  // namespace
 
-Preflight Preflight::Start(const GitRequest& request) {
-  Preflight preflight(request);
+Preflight Preflight::Start(const GitRequest& request, bool english) {
+  Preflight preflight(request, english);
   StartInto(preflight.repository_, RepositoryArguments(), {"LC_ALL=C"});
   // Amending needs no change: only whether the branch has a commit counts.
   if (!request.amend) StartInto(preflight.changes_, ChangesArguments(request), {});
@@ -133,9 +137,11 @@ Error Preflight::Verdict() {
   if (!run.ok()) return Error();
   RepositoryState state;
   const Place place = ReadRepository(run.value(), state);
-  if (place == Place::kOutsideWorkTree) return Error::Failure(std::string(kOutsideWorkTreeLine));
+  if (place == Place::kOutsideWorkTree) {
+    return Error::Failure(std::string(english_ ? kEnglishOutsideWorkTreeLine : kOutsideWorkTreeLine));
+  }
   if (place == Place::kUnknown) return Error();
-  if (const std::optional<std::string_view> line = RefusalLine(state, request_, changes)) {
+  if (const std::optional<std::string_view> line = RefusalLine(state, request_, changes, english_)) {
     return Error::Failure(std::string(*line));
   }
   return Error();

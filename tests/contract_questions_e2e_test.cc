@@ -98,6 +98,50 @@ TEST_F(ContractQuestionsTest, EnglishQuestions) {
   EXPECT_EQ(LastMessage(), "feat(parser): add option\n\n");
 }
 
+// Under an English contract the session's own lines are English too: git's certain refusal
+// after the first answer, the line that says a refused message is kept, -retry -dry-run's
+// switches, and what -install-hooks and -uninstall-hooks did.
+TEST_F(ContractQuestionsTest, TheSessionsOwnLinesFollowTheLanguage) {
+  constexpr std::string_view kEnglishTypePrompt = "Choose or type a commit type (required): ";
+  sandbox_.WriteFile("repo/.ccommit.toml", "language = \"en\"\n");
+  Git({"add", ".ccommit.toml"});
+  Git({"commit", "-q", "-m", "chore: contract"});
+  const auto on_terminal = [this, kEnglishTypePrompt](const std::string& keys) {
+    Command command = sandbox_.Ccommit({}, "");
+    command.env = Env();
+    command.cwd = repo_;
+    command.terminal = true;
+    Process ccommit(command);
+    EXPECT_TRUE(ccommit.WaitForOutput(kEnglishTypePrompt)) << ccommit.out();
+    ccommit.Type(keys);
+    return ccommit.Wait();
+  };
+  Result result = on_terminal("1\n");
+  EXPECT_EQ(result.Describe(), "exit 1") << result.out;
+  EXPECT_NE(result.out.find("Nothing is staged: stage changes with git add first, or add -all to "
+                            "commit the changes of tracked files\n"),
+            std::string::npos)
+      << result.out;
+
+  sandbox_.WriteFile("repo/.git/hooks/pre-commit", "#!/bin/sh\nexit 1\n", 0755);
+  ChangeFile("refused\n");
+  result = on_terminal("1\nparser\nadd option\n\n\n\n");
+  EXPECT_EQ(result.Describe(), "exit 1") << result.out;
+  EXPECT_NE(result.out.find("The message is kept; once the problem is solved, run ccommit -retry "
+                            "to commit it again (add -edit to change it first)\n"),
+            std::string::npos)
+      << result.out;
+  result = Ccommit({"-retry", "-dry-run"}, "");
+  EXPECT_EQ(result.Describe(), "exit 0") << result.err;
+  EXPECT_EQ(result.err, "The retry will use: no switches\n");
+
+  const std::string hook = repo_ + "/.git/hooks/commit-msg";
+  result = Ccommit({"-install-hooks"}, "");
+  EXPECT_EQ(result.out, "Wrote " + hook + "\ncore.editor now runs ccommit\n") << result.err;
+  result = Ccommit({"-uninstall-hooks"}, "");
+  EXPECT_EQ(result.out, "Removed " + hook + "\ncore.editor is unset again\n") << result.err;
+}
+
 // On a terminal, a header over the limit asks for the subject again after one line that
 // gives its width, in display columns, and the limit.
 TEST_F(ContractQuestionsTest, AHeaderOverTheLimitAsksForTheSubjectAgainWithItsWidth) {

@@ -74,13 +74,7 @@ Expected<RangeArguments> SplitRangeArguments(std::span<const std::string_view> a
 }
 
 std::string CommentCharFromConfig(std::string_view output) {
-  output = TrimWhiteSpace(output);
-  const size_t line_start = output.rfind('\n');
-  std::string_view line = line_start == std::string_view::npos ? output : output.substr(line_start + 1);
-  const size_t space = line.find(' ');
-  if (space == std::string_view::npos) return "#";  // a name without a value
-  const std::string_view value = line.substr(space + 1);
-  return value.empty() ? "#" : std::string(value);
+  return EditedMessageCleanupFromConfig(output).comment_char;
 }
 
 std::string GitCommentChar() {

@@ -785,11 +785,7 @@ bool IsExemptMessage(std::string_view message, MessageParser parser,
   CleanLines lines(message, comment_prefixes);
   MessageLine line;
   if (!lines.Next(line)) return false;
-  if (parser == MessageParser::kCcommit) {
-    for (std::string_view prefix : kGitWritten) {
-      if (line.text.starts_with(prefix)) return true;
-    }
-  }
+  if (parser == MessageParser::kCcommit && IsGitWrittenMessage(line.text)) return true;
   if (IsIgnoredFirstLine(line.text)) return true;
   do {
     if (IsMergeLine(line.text)) return true;

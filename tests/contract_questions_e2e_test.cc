@@ -22,6 +22,15 @@ class ContractQuestionsTest : public RealGitTest {
     return Ccommit({}, answers);
   }
 
+  // ccommit in the repository, on a pseudo-terminal.
+  Command OnTerminal() {
+    Command command = sandbox_.Ccommit({}, "");
+    command.env = Env();
+    command.cwd = repo_;
+    command.terminal = true;
+    return command;
+  }
+
   int changes_ = 0;
 };
 
@@ -107,11 +116,7 @@ TEST_F(ContractQuestionsTest, TheSessionsOwnLinesFollowTheLanguage) {
   Git({"add", ".ccommit.toml"});
   Git({"commit", "-q", "-m", "chore: contract"});
   const auto on_terminal = [this, kEnglishTypePrompt](const std::string& keys) {
-    Command command = sandbox_.Ccommit({}, "");
-    command.env = Env();
-    command.cwd = repo_;
-    command.terminal = true;
-    Process ccommit(command);
+    Process ccommit(OnTerminal());
     EXPECT_TRUE(ccommit.WaitForOutput(kEnglishTypePrompt)) << ccommit.out();
     ccommit.Type(keys);
     return ccommit.Wait();
@@ -147,11 +152,7 @@ TEST_F(ContractQuestionsTest, TheSessionsOwnLinesFollowTheLanguage) {
 TEST_F(ContractQuestionsTest, AHeaderOverTheLimitAsksForTheSubjectAgainWithItsWidth) {
   sandbox_.WriteFile("repo/.ccommit.toml", "[limits]\nheader = 20\n");
   ChangeFile("wide\n");
-  Command command = sandbox_.Ccommit({}, "");
-  command.env = Env();
-  command.cwd = repo_;
-  command.terminal = true;
-  Process ccommit(command);
+  Process ccommit(OnTerminal());
   ASSERT_TRUE(ccommit.WaitForOutput(kTypePrompt)) << ccommit.out();
   ccommit.Type("1\nui\n解析器的选项\nadd it\n\n\n\n");
   const Result result = ccommit.Wait();
